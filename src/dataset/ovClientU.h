@@ -1,0 +1,386 @@
+#pragma once
+
+// The in-memory client dataset that every table of the program is: persistent fields, records,
+// a cursor over an ordered and filtered view, edit states with their events, index orders,
+// Locate/Lookup, a change log, and the neutral data packet it gives and takes.
+
+#include "DataPacket.h"
+#include "Errors.h"
+#include "FieldTypes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TovClient;
+class FilterExpression;
+
+enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+
+enum TIndexOption : unsigned {
+    ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8, ixExpression = 16
+};
+using TIndexOptions = unsigned;
+
+enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
+enum class TEncryptionType { etNone, etDES, etBlowFish };
+enum class TovLookupMethod { lpDefault, lpFast };
+
+// One record version. The engine keeps every version that the change log still needs.
+struct TRecord {
+    std::vector<QVariant> values;        // stored fields (data and internal calculated)
+    std::vector<bool> assigned;          // false: never given a value since the record was made
+    std::int64_t order = 0;              // natural position (insert order), ties of an index
+    quint8 state = 0;                    // packet::RowState bits
+    int versionNo = 0;                   // 1-based row number in the change-log packet, 0 = none yet
+    TRecord *replaced = nullptr;         // the version this one replaced
+};
+
+// A persistent or packet-made field of a TovClient. Reads and writes go to the dataset's current
+// record (or the record being calculated).
+class TField {
+public:
+    TField(TovClient *dataSet, QString name, TFieldType type, int size, TFieldKind kind);
+
+    TovClient *DataSet() const { return m_dataSet; }
+    const QString &FieldName() const { return m_name; }
+    TFieldType DataType() const { return m_type; }
+    TFieldKind FieldKind() const { return m_kind; }
+    int Size() const { return m_size; }
+    int Index() const { return m_index; }
+    bool IsPersistent() const { return m_persistent; }
+
+    // Definition properties.
+    bool Required = false;
+    bool Visible = true;
+    QString DisplayLabel;
+    int DisplayWidth = 0;            // characters; 0 = derived from the size
+    QVariant DefaultValue;           // given to a new record before OnNewRecord
+    QString DisplayFormat;           // free text for the widgets ("money", ...)
+    int Precision = 0;               // BCD precision
+    int Decimals = 0;                // BCD scale
+    quint16 PacketAttributes = 0;    // attribute bits as a packet carried them (hidden, link, ...)
+    std::vector<packet::Property> PacketProperties;  // properties as a packet carried them
+    quint32 PacketTypeWord = 0;
+
+    // Lookup definition (fkLookup).
+    QString KeyFields;
+    TovClient *LookupDataSet = nullptr;
+    QString LookupKeyFields;
+    QString LookupResultField;
+    bool LookupCache = false;
+
+    std::function<void(TField &)> OnChange;
+
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+    QString DisplayName() const { return DisplayLabel.isEmpty() ? m_name : DisplayLabel; }
+    bool IsCalculated() const { return m_kind == TFieldKind::fkCalculated || m_kind == TFieldKind::fkLookup; }
+    bool IsStored() const { return m_storeIndex >= 0; }
+
+    // Typed access as the platform gives it: null stays null in AsVariant; the typed getters read
+    // null as 0 / empty; a text that is not a number raises when read as a number.
+    QVariant AsVariant() const;
+    bool IsNull() const;
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    QString AsString() const;
+    QDateTime AsDateTime() const;
+    bool AsBoolean() const;
+
+    // Assignments convert to the field's type (raising on text that does not convert), cut text to
+    // the size, and fail on a read-only field or a dataset not in edit, insert or set-key state.
+    void SetAsVariant(const QVariant &value);
+    void SetAsInteger(qint64 value) { SetAsVariant(QVariant(value)); }
+    void SetAsFloat(double value) { SetAsVariant(QVariant(value)); }
+    void SetAsString(const QString &value) { SetAsVariant(QVariant(value)); }
+    void SetAsDateTime(const QDateTime &value) { SetAsVariant(QVariant(value)); }
+    void SetAsBoolean(bool value) { SetAsVariant(QVariant(value)); }
+    void Clear() { SetAsVariant(QVariant()); }
+
+    // Converts a value to what a field of this type holds (null stays null); raises on failure.
+    QVariant Convert(const QVariant &value) const;
+
+private:
+    friend class TovClient;
+    TovClient *m_dataSet;
+    QString m_name;
+    TFieldType m_type;
+    int m_size;
+    TFieldKind m_kind;
+    bool m_readOnly = false;
+    bool m_persistent = true;
+    int m_index = -1;        // position among the dataset's fields
+    int m_storeIndex = -1;   // position in TRecord::values, -1 for calculated and lookup fields
+    int m_calcIndex = -1;    // position among calculated values
+    QHash<QString, QVariant> m_lookupCache;
+};
+
+// Index definition (IndexDefs).
+struct TIndexDef {
+    QString Name;
+    QString Fields;          // field names separated by semicolons
+    TIndexOptions Options = 0;
+    QString DescFields;
+    QString CaseInsFields;
+};
+
+// Property groups of the component; inert in this program (nothing reaches a server), kept with
+// their defaults.
+struct TovDataCompression {
+    TCompressionLevel FetchLevel = TCompressionLevel::clNone;
+    TCompressionLevel ApplyLevel = TCompressionLevel::clNone;
+    float FetchRatio = 0;
+    float ApplyRatio = 0;
+};
+struct TovUniqueID {
+    bool RequestAutoInc = false;
+    QString TableName;
+    QString FieldName;
+    bool NoAutoComplete = false;
+};
+struct TovMasterDetail {
+    QString MasterFieldName;
+    QString DetailFieldName;
+    bool CascadeDeletes = false;
+};
+struct TovSmartRefresh {
+    QString KeyFields;
+    QDateTime LastRefreshDate;
+    int SrDataSize = 0;
+    QString ExtraDesc;
+};
+struct TovEncryptionType {
+    TEncryptionType EncryptionType = TEncryptionType::etNone;
+};
+
+// A listener of a dataset (the data-aware widgets). Calls arrive after the change happened and are
+// held back while controls are disabled.
+class TDataSetObserver {
+public:
+    virtual ~TDataSetObserver() = default;
+    virtual void activeChanged() {}
+    virtual void dataSetChanged() {}            // records, order or filter changed: reread all
+    virtual void dataSetScrolled() {}           // the cursor moved
+    virtual void recordChanged(TField *) {}     // a field of the current record changed (null: all)
+    virtual void stateChanged() {}              // browse / edit / insert
+};
+
+class TovClient {
+public:
+    explicit TovClient(QString name = {});
+    virtual ~TovClient();
+    TovClient(const TovClient &) = delete;
+    TovClient &operator=(const TovClient &) = delete;
+
+    QString Name;
+    int Tag = 0;
+    QString ProviderName;        // inert: names a provider of the remote tier
+    QString Description;
+    QString ConnectionAlias;
+    QString LookupTableName;
+    bool ovRaiseOnReconcile = true;
+    TovLookupMethod ovLookupMethod = TovLookupMethod::lpDefault;
+    TovDataCompression ovDataCompression;
+    TovEncryptionType ovEncryptionType;
+    TovUniqueID ovUniqueID;
+    TovMasterDetail ovMasterDetail;
+    TovSmartRefresh ovSmartRefresh;
+
+    // --- Fields -------------------------------------------------------------------------------
+    // Adds a persistent field (only while the dataset is closed).
+    TField *AddField(const QString &name, TFieldType type, int size = 0,
+                     TFieldKind kind = TFieldKind::fkData);
+    TField *AddLookupField(const QString &name, TFieldType type, int size, const QString &keyFields,
+                           TovClient *lookupDataSet, const QString &lookupKeyFields,
+                           const QString &lookupResultField, bool cached);
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    TField *Fields(int index) const { return m_fields.at(static_cast<std::size_t>(index)).get(); }
+    TField *FindField(const QString &name) const;
+    TField *FieldByName(const QString &name) const;    // raises "Field 'X' not found"
+    bool HasPersistentFields() const;
+
+    // --- Open and close -----------------------------------------------------------------------
+    void CreateDataSet();       // opens empty on the persistent fields; change log on
+    void Open();                // opens empty when fields exist (nothing reaches a server)
+    void Close();               // discards the records
+    bool Active() const { return m_state != TDataSetState::dsInactive; }
+    void SetActive(bool value) { value ? Open() : Close(); }
+    TDataSetState State() const { return m_state; }
+
+    // --- Cursor over the current view (index order, then filter) --------------------------------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    int RecordCount() const;    // records in the view
+    int RecNo() const;          // 1-based position in the view, -1 when none
+    void SetRecNo(int recNo);
+
+    // --- Editing ------------------------------------------------------------------------------
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();     // posts a changed record, cancels an unchanged one
+    bool Modified() const { return m_modified; }
+
+    // --- Filter and order ---------------------------------------------------------------------
+    QString Filter() const { return m_filterText; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool value);
+    bool FilterCaseInsensitive = false;   // filter option: text comparisons ignore letter case
+
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString &names);
+    QString IndexName() const { return m_indexName; }
+    void SetIndexName(const QString &name);
+    std::vector<TIndexDef> IndexDefs;
+    void AddIndex(const QString &name, const QString &fields, TIndexOptions options = 0);
+
+    void SetKey();
+    bool GotoKey();
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // --- Events (platform order) ---------------------------------------------------------------
+    using DataSetEvent = std::function<void(TovClient &)>;
+    DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    DataSetEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    DataSetEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    DataSetEvent OnNewRecord, OnCalcFields;
+
+    // --- Change log ---------------------------------------------------------------------------
+    bool LogChanges() const { return m_logChanges; }
+    void SetLogChanges(bool value) { m_logChanges = value; }
+    void MergeChangeLog();
+    int ChangeCount() const { return static_cast<int>(m_changeLog.size() / 3); }
+
+    // --- Data packet ------------------------------------------------------------------------
+    // The whole dataset (every record, whatever the filter; pending change log included). An edit
+    // in progress is posted first when changed, cancelled otherwise. A closed dataset has no
+    // packet: raises.
+    packet::DataPacket Data();
+    // Closes, then opens on the packet. Persistent data fields must all be present with a
+    // compatible type, otherwise raises and stays closed; without persistent fields the fields
+    // come from the packet.
+    void SetData(const packet::DataPacket &data);
+
+    // Dataset files: the compressed container, or the plain packet in either form.
+    void SaveDataFile(const QString &fileName, TCompressionLevel level);
+    void LoadDataFile(const QString &fileName);
+    // The platform's own file save (binary or XML packet, no container) and load.
+    enum class TDataPacketFormat { dfBinary, dfXML, dfXMLUTF8 };
+    void SaveToFile(const QString &fileName, TDataPacketFormat format = TDataPacketFormat::dfBinary);
+    void LoadFromFile(const QString &fileName);
+
+    // --- Widgets ------------------------------------------------------------------------------
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    void AddObserver(TDataSetObserver *observer);
+    void RemoveObserver(TDataSetObserver *observer);
+    // Rows as a grid shows them: the view, plus the record being inserted at its place.
+    int DisplayRowCount() const;
+    int DisplayCurrentRow() const;      // -1 when none
+    QVariant DisplayValue(int row, const TField *field);
+    // Moves the cursor to a display row (posting or cancelling an edit first).
+    void MoveToDisplayRow(int row);
+
+    // For the field class.
+    QVariant currentValue(const TField *field) const;
+    void setFieldValue(TField *field, const QVariant &value);
+
+private:
+    friend class TField;
+    struct ViewLess;
+
+    TRecord *activeRecord() const;
+    void checkActive() const;
+    void bindFields();
+    void clearRecords();
+    TRecord *newRecord() const;
+    void buildView();
+    void placeInView(TRecord *record);
+    void removeFromView(TRecord *record);
+    int viewPosition(const TRecord *record) const;
+    bool passesFilter(const TRecord *record);
+    std::int64_t orderKeyBefore(const TRecord *next);
+    void renumberOrder();
+    void beginInsert(bool append);
+    void computeCalcFields(TRecord *record, std::vector<QVariant> &out);
+    void refreshCurrentCalc();
+    void buildLookupCaches();
+    QVariant lookupValue(const TField *field, const TRecord *record, const std::vector<QVariant> *calc);
+    int compareRecords(const TRecord *a, const TRecord *b) const;
+    void resolveOrder();
+    bool locateScan(const std::vector<TField *> &fields, const QVariantList &values,
+                    TLocateOptions options, int *position);
+    void moveCursorTo(int position);
+    void doScrollEvents(const std::function<void()> &move);
+    void logVersion(TRecord *record, quint32 kind, TRecord *replaced);
+    void notify(const std::function<void(TDataSetObserver *)> &call);
+    void setState(TDataSetState state);
+
+    std::vector<std::unique_ptr<TField>> m_fields;
+    int m_storedCount = 0;
+    int m_calcCount = 0;
+    TDataSetState m_state = TDataSetState::dsInactive;
+
+    // Records: m_versions owns every version in creation order (the change-log packet's row list);
+    // m_all holds the visible records in natural order; m_view the ones that pass the filter, in
+    // index order (natural order when there is none).
+    std::vector<std::unique_ptr<TRecord>> m_versions;
+    std::vector<TRecord *> m_all;
+    std::vector<TRecord *> m_view;
+    std::vector<std::uint32_t> m_changeLog;
+    bool m_logChanges = true;
+
+    int m_cur = -1;              // cursor position in m_view
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    std::unique_ptr<TRecord> m_buffer;   // the record being edited or inserted
+    int m_insertRow = 0;                 // display row of the record being inserted
+    std::vector<QVariant> m_calc;        // calculated values of the current record
+    TRecord *m_calcRecord = nullptr;     // record whose calculated fields are being computed
+    std::vector<QVariant> *m_calcTarget = nullptr;
+    std::vector<QVariant> m_keyBuffer;   // set-key values per field index
+    std::vector<bool> m_keyAssigned;
+    TDataSetState m_stateBeforeKey = TDataSetState::dsBrowse;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    std::unique_ptr<FilterExpression> m_filter;
+    QString m_indexFieldNames;
+    QString m_indexName;
+    std::vector<TField *> m_orderFields;
+    std::vector<bool> m_orderDescending;
+    std::vector<bool> m_orderCaseInsensitive;
+
+    std::vector<TDataSetObserver *> m_observers;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+};
+
+// Helpers for field-list text ("A;B;C").
+QStringList splitFieldNames(const QString &names);
