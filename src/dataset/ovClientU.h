@@ -44,8 +44,15 @@ struct TRecord {
     std::vector<bool> assigned;          // false: never given a value since the record was made
     std::int64_t order = 0;              // natural position (insert order), ties of an index
     quint8 state = 0;                    // packet::RowState bits
-    int versionNo = 0;                   // 1-based row number in the change-log packet, 0 = none yet
     TRecord *replaced = nullptr;         // the version this one replaced
+};
+
+// One change as the log keeps it: the version made, the version it replaced, the kind (4 insert,
+// 8 modify, 2 delete).
+struct TChangeEntry {
+    TRecord *row = nullptr;
+    TRecord *replaced = nullptr;
+    quint32 kind = 0;
 };
 
 // A persistent or packet-made field of a TovClient. Reads and writes go to the dataset's current
@@ -176,6 +183,7 @@ public:
     virtual void dataSetScrolled() {}           // the cursor moved
     virtual void recordChanged(TField *) {}     // a field of the current record changed (null: all)
     virtual void stateChanged() {}              // browse / edit / insert
+    virtual void updateRecord() {}              // about to post: write pending editor text
 };
 
 class TovClient {
@@ -214,7 +222,7 @@ public:
 
     // --- Open and close -----------------------------------------------------------------------
     void CreateDataSet();       // opens empty on the persistent fields; change log on
-    void Open();                // opens empty when fields exist (nothing reaches a server)
+    void Open();                // no file and no provider here: raises, the dataset stays closed
     void Close();               // discards the records
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     void SetActive(bool value) { value ? Open() : Close(); }
@@ -273,7 +281,7 @@ public:
     bool LogChanges() const { return m_logChanges; }
     void SetLogChanges(bool value) { m_logChanges = value; }
     void MergeChangeLog();
-    int ChangeCount() const { return static_cast<int>(m_changeLog.size() / 3); }
+    int ChangeCount() const { return static_cast<int>(m_changeLog.size()); }
 
     // --- Data packet ------------------------------------------------------------------------
     // The whole dataset (every record, whatever the filter; pending change log included). An edit
@@ -337,7 +345,8 @@ private:
                     TLocateOptions options, int *position);
     void moveCursorTo(int position);
     void doScrollEvents(const std::function<void()> &move);
-    void logVersion(TRecord *record, quint32 kind, TRecord *replaced);
+    void logChange(TRecord *record, quint32 kind, TRecord *replaced);
+    void fieldsFromPacket(const packet::DataPacket &data, std::vector<int> &columnOf);
     void notify(const std::function<void(TDataSetObserver *)> &call);
     void setState(TDataSetState state);
 
@@ -352,7 +361,8 @@ private:
     std::vector<std::unique_ptr<TRecord>> m_versions;
     std::vector<TRecord *> m_all;
     std::vector<TRecord *> m_view;
-    std::vector<std::uint32_t> m_changeLog;
+    std::vector<TChangeEntry> m_changeLog;
+    std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried
     bool m_logChanges = true;
 
     int m_cur = -1;              // cursor position in m_view
