@@ -1,0 +1,794 @@
+#include "BriefData.h"
+
+#include "ComRout.h"
+#include "DataSetDefs.h"
+#include "uDmPromLookup.h"
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+TDmBrief *DmBrief = nullptr;
+
+namespace {
+
+using enum TFieldType;
+using defs::DataSetDef;
+using defs::FieldDef;
+constexpr TFieldKind Data = TFieldKind::fkData;
+constexpr TFieldKind Calc = TFieldKind::fkCalculated;
+constexpr TFieldKind ICalc = TFieldKind::fkInternalCalc;
+constexpr TFieldKind Lookup = TFieldKind::fkLookup;
+constexpr unsigned RO = defs::ReadOnly;
+constexpr unsigned HID = defs::Hidden;
+constexpr unsigned MONEY = defs::Money;
+constexpr unsigned ZERO = defs::Zero;
+
+// name                          kind    type       size label                                   width flags
+const FieldDef kProsforesM[] = {
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"OFFER_WHO_SN",           Data,   ftInteger,     0, nullptr,                                0},
+    {u"DIAGONISMOS_SN",         Data,   ftInteger,     0, nullptr,                                0},
+    {u"OFFER_DATE_SUBMIT",      Data,   ftDateTime,    0, nullptr,                                0},
+    {u"PERIODF",                Data,   ftDateTime,    0, nullptr,                                0},
+    {u"PERIODT",                Data,   ftDateTime,    0, nullptr,                                0},
+    {u"lkpDiagName",            Lookup, ftString,     60, nullptr,                                0, 0,
+        {u"DIAGONISMOS_SN", u"cdsDiagName", u"RECSN", u"TITLE", false}},
+    {u"IMPORT",                 Data,   ftInteger,     0, nullptr,                                0},
+    {u"PROTOKOLO_NUM",          Data,   ftString,     20, nullptr,                                0},
+    {u"FORCE_SYNTHETA",         Data,   ftInteger,     0, nullptr,                                0},
+    {u"FORCE_EXART",            Data,   ftInteger,     0, nullptr,                                0},
+};
+const FieldDef kProsforesD[] = {
+    {u"codeaa",                 Data,   ftInteger,     0, u"Αα Γ.Π",                             10},
+    {u"supplcodeaa",            Data,   ftInteger,     0, u"Αα Προμηθ.",                         10},
+    {u"EIDOS_CODIKOS_PROM",     Data,   ftString,     20, u"Κωδ. είδους Γ.Π",                    20, RO},
+    {u"DESCEIDOSPROMOF",        Data,   ftString,    160, u"Περιγρ. είδους Γ.Π",                 60, RO},
+    {u"lkpMM",                  Lookup, ftString,     15, u"Μον. μέτρησης Γ.Π",                  15, RO,
+        {u"MONADA_METRHSHS", u"cdsLkMM", u"RECSN", u"MM_NAME", true}},
+    {u"EIDOS_CODIKOS_SUPPLIER", Data,   ftString,     20, u"Κωδ. είδους προμηθ.",                20},
+    {u"DESCEIDOSSUPPL",         Data,   ftString,     60, u"Περιγρ. είδους Προμηθ.",             60},
+    {u"EIDOS_POSOTHTA",         Data,   ftFloat,       0, u"Ποσότητα",                           10, RO},
+    {u"MIN_PARAGELIA",          Data,   ftInteger,     0, u"Ελάχιστη παραγγελία",                10, RO},
+    {u"SUPPL_MONADA_METRHSHS",  Data,   ftString,     20, u"Μον. μετρ. προμηθ.",                 20},
+    {u"RELATION_MONADA_PROM",   Data,   ftFloat,       0, u"Σχέση με ΜΜ διαγωνισμού",            10},
+    {u"SUPPL_POSOTHTA",         Data,   ftInteger,     0, u"Ποσοτ. προμηθ.",                     10},
+    {u"SUPPL_POSOT_SAMEMM",     Data,   ftInteger,     0, u"Ποσότ. προμηθ. στην ίδια μονάδα",    10},
+    {u"EIDOS_PRICE_PROM",       Data,   ftFloat,       0, u"Τιμή μον. Προμ.",                    10, ZERO},
+    {u"EIDOS_PRICE",            Data,   ftFloat,       0, u"Τιμή Μον. Γ.Π",                      10},
+    {u"EIDOS_HAS_FPA",          Data,   ftFloat,       0, u"ΦΠΑ",                                10},
+    {u"EIDOS_KRATHSEIS",        Data,   ftFloat,       0, u"Κρατήσεις",                          10},
+    {u"FACTORY_1",              Data,   ftString,     40, u"Οίκος_1",                            40},
+    {u"FACTORY_2",              Data,   ftString,     40, u"Οίκος_2",                            40},
+    {u"FACTORY_3",              Data,   ftString,     40, u"Οίκος_3",                            40},
+    {u"DATE_PARASK",            Data,   ftDateTime,    0, u"Ημερ.Παρασκ.",                       12},
+    {u"DATE_LHXHS",             Data,   ftDateTime,    0, u"Ημερ.Λήξης",                         12},
+    {u"ACCEPTED",               Data,   ftInteger,     0, u"Κατακυρώθηκε",                       10, RO|HID},
+    {u"WEIGHT",                 Data,   ftInteger,     0, u"Συντελεστής",                        10, RO|HID},
+    {u"secNomisma",             Calc,   ftCurrency,    0, u"Ευρώ",                                0, HID},
+    {u"lkpNomisma",             Lookup, ftString,     20, u"Νόμισμα",                            20, HID,
+        {u"NOMISMA", u"cdsLkNomisma", u"RECSN", u"COIN_NAME", true}},
+    {u"COUNTRY_MADE",           Data,   ftString,     20, u"Χώρα προέλευσης",                    10, HID},
+    {u"ACCEPT_OIK",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"ACCEPT_TEXN",            Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOSREC_SN",            Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"NOMISMA",                Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"MONADA_METRHSHS",        Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"PROSFORASN",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"DESCMM",                 Data,   ftString,     20, nullptr,                               20, HID},
+    {u"EIDOS_TECHICAL",         Data,   ftMemo,     9000, nullptr,                                0, HID},
+    {u"PROM_TEXNIKH",           Data,   ftOraClob,     0, nullptr,                                0, HID},
+    {u"LOGOI_TEXN_APORIPSI",    Data,   ftMemo,     4000, nullptr,                                0},
+    {u"LOGOI_KATAKYROSHS",      Data,   ftString,    250, nullptr,                                0, HID},
+    {u"CPV1",                   Data,   ftString,     20, nullptr,                                0},
+    {u"CPV2",                   Data,   ftString,     20, nullptr,                                0},
+    {u"GMDN",                   Data,   ftString,     20, nullptr,                                0},
+    {u"EKAPTY_CODE",            Data,   ftString,     60, nullptr,                                0},
+    {u"OBSERV_CODE",            Data,   ftString,     60, nullptr,                                0},
+    {u"OBESRV_PRICE",           Data,   ftFloat,       0, nullptr,                                0},
+    {u"SUPPL_OBSERV_CODE",      Data,   ftString,     60, nullptr,                                0},
+    {u"SUPPL_OBESRV_PRICE",     Data,   ftFloat,       0, nullptr,                                0},
+};
+const FieldDef kSupplier[] = {
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                               10},
+    {u"SUPPLIER_SN",            Data,   ftInteger,     0, nullptr,                               10},
+    {u"SUPPLIER_NAME",          Data,   ftString,     60, nullptr,                               60},
+    {u"SUPPLIER_NATIONALITY",   Data,   ftString,     20, nullptr,                               20},
+    {u"DISCLAIMED",             Data,   ftInteger,     0, nullptr,                               10},
+    {u"DISCLAIMED_DATEFROM",    Data,   ftDateTime,    0, nullptr,                               18},
+    {u"DESCLAIMED_DATETO",      Data,   ftDateTime,    0, nullptr,                               18},
+    {u"SUPPLIER_AFM",           Data,   ftString,      9, nullptr,                                9},
+    {u"DOY",                    Data,   ftString,     30, u"ΔΟΥ",                                30},
+    {u"POLI",                   Data,   ftString,     30, u"Πόλη",                               30},
+    {u"SUPPLIER_ADDRESS",       Data,   ftString,     80, nullptr,                               80},
+    {u"TK",                     Data,   ftString,     12, u"ΤΚ",                                 12},
+    {u"SUPPLIER_PHONES",        Data,   ftString,     30, nullptr,                               30},
+    {u"SUPPLIER_FAX",           Data,   ftString,     15, nullptr,                               15},
+    {u"SUPPLIER_EMAIL",         Data,   ftString,     60, nullptr,                               60},
+    {u"SUPPLIER_CODE",          Data,   ftString,     20, nullptr,                               20},
+    {u"CATEGORY",               Data,   ftInteger,     0, nullptr,                               10},
+    {u"LEGALFORM",              Data,   ftInteger,     0, nullptr,                               10},
+};
+const FieldDef kProsfPapers[] = {
+    {u"SUPPLIER_AFM",           Data,   ftString,     20, nullptr,                                0, HID},
+    {u"lkpSupplCut",            Lookup, ftString,     20, u"Κατηγορία",                          20, 0,
+        {u"CATEGORY", u"cdsLkSupplCat", u"RECSN", u"SUPPLCATDESC", true}},
+    {u"TITLE",                  Data,   ftString,     80, u"Δικαιολογητικά",                     80},
+    {u"DATE_EKDOSHS",           Data,   ftDateTime,    0, u"Ημερομηνία έκδοσης",                 18},
+    {u"DATE_EXPIRE",            Data,   ftDateTime,    0, u"Ημερ. Λήξης",                        18},
+    {u"NUM_PROTOKOLO",          Data,   ftString,     30, u"Αρ. Πρωτοκόλου",                     30},
+    {u"EKDOUSA_ARXH",           Data,   ftString,     80, u"Εκδούσα Αρχή",                       60},
+    {u"EKDOUSA_XORA",           Data,   ftString,     30, u"Χώρα έκδοσης",                       20},
+    {u"POSO",                   Data,   ftInteger,     0, u"Ποσο (για εγγυητικές μόνο)",         10},
+    {u"PROSKOMISTIKE",          Data,   ftInteger,     0, u"Προσκομίζεται",                       0, HID},
+    {u"APORIPTETE",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"PROSFORASN",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"SUPPLIERSN",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"SXOLIO",                 Data,   ftString,     60, u"Σχόλιο",                             60, HID},
+    {u"CHECKED",                Data,   ftInteger,     0, u"Ελέχθηκε",                           10, HID},
+    {u"VERIFIED",               Data,   ftInteger,     0, u"Προσκομίστηκε",                      10, HID},
+    {u"CATEGORY",               Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"iclcKey",                ICalc,  ftInteger,     0, nullptr,                               10},
+};
+const FieldDef kProsfEidhExa[] = {
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOSREC_SN",            Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOS_DESC",             Data,   ftString,     60, u"Περιγραφή εξαρτήματος",              60},
+    {u"MASTER_SN",              Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOS_TECHICAL",         Data,   ftMemo,        1, u"Τεχνικές προδιαγραφές",              10, HID},
+    {u"AA",                     Data,   ftInteger,     0, u"Α/Α",                                10},
+};
+const FieldDef kProsfEidhAntal[] = {
+    {u"EIDOS_CODIKOS_SUPPLIER", Data,   ftString,     20, u"Κωδικός είδους",                     20},
+    {u"ACCEPTED",               Data,   ftInteger,     0, u"Εγκρίνεται",                         10, HID},
+    {u"SUPPL_POSOTHTA",         Data,   ftInteger,     0, u"Ποσότητα",                           10},
+    {u"SUPPL_MONADA_METRHSHS",  Data,   ftString,     20, u"Μονάδα μέτρησης",                    20},
+    {u"DESCEIDOSSUPPL",         Data,   ftString,     30, u"Ονομασία",                           30},
+    {u"ACCEPT_OIK",             Data,   ftInteger,     0, u"Οικονομική Απόρρ.",                  10, HID},
+    {u"ACCEPT_TEXN",            Data,   ftInteger,     0, u"Τεχνική Απόρρ.",                     10, HID},
+    {u"PROM_TEXNIKH",           Data,   ftOraClob,     0, u"Τεχνικές προδιαγραφές Προμηθευτή.",  10, HID},
+    {u"LOGOI_TEXN_APORIPSI",    Data,   ftString,    250, u"Λόγοι Απόρριψης",                   250, HID},
+    {u"LOGOI_KATAKYROSHS",      Data,   ftString,    250, u"Σχόλιο έγκρισης",                   250, HID},
+    {u"EIDOS_PRICE_PROM",       Data,   ftFloat,       0, u"Τιμή μονάδας",                       10},
+    {u"EIDOS_TECHICAL",         Data,   ftOraClob,     0, u"Τεχνικές προδιαγραφές Γραφ. Προμ.",  10, HID},
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EXART_SN",               Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"MIN_PARAGELIA",          Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOSRECSN",             Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"BRFCASESN",              Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"FPA",                    Data,   ftInteger,     0, u"Φ.Π.Α.",                              0},
+    {u"VALUE",                  Calc,   ftFloat,       0, nullptr,                                0, RO|MONEY},
+};
+const FieldDef kDiagExart[] = {
+    {u"RECSN",                  Data,   ftInteger,     0, nullptr,                                0},
+    {u"EIDOSREC_SN",            Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOS_DESC",             Data,   ftString,     60, nullptr,                                0},
+    {u"MASTER_SN",              Data,   ftInteger,     0, nullptr,                                0, HID},
+    {u"EIDOS_TECHICAL",         Data,   ftOraClob,     0, nullptr,                                0, HID},
+    {u"AA",                     Data,   ftInteger,     0, nullptr,                                0},
+};
+const FieldDef kSupplData[] = {
+    {u"CodeEidosSuppl",         Data,   ftString,     20, u"Κωδικός είδους",                     20},
+    {u"DescEidosSuppl",         Data,   ftString,     60, u"Περιγραφή είδους",                   60},
+    {u"Price",                  Data,   ftFloat,       0, u"Τιμή",                               10},
+    {u"Monada",                 Data,   ftString,     20, u"Μονάδα μέτρησης",                    20},
+    {u"clcKindNomisma",         ICalc,  ftString,     10, nullptr,                               10, HID},
+    {u"Nomisma",                Data,   ftInteger,     0, u"Νόμισμα",                             0, HID},
+    {u"iclcKey",                ICalc,  ftInteger,     0, nullptr,                                0, HID},
+    {u"EidosTechical",          Data,   ftMemo,        0, nullptr,                                0, HID},
+};
+const FieldDef kVersion[] = {
+    {u"VERSION",                Data,   ftString,     40, nullptr,                                0},
+};
+
+// Component order.
+// dataset                 provider               index
+const DataSetDef kDataSets[] = {
+    {u"cdsProsforesM",     u"dspProsforesM",     nullptr,                kProsforesM},
+    {u"cdsProsforesD",     u"dspProsforesD",     u"codeaa;supplcodeaa",  kProsforesD},
+    {u"cdsSupplier",       u"dspSupplier",       nullptr,                kSupplier},
+    {u"cdsProsfPapers",    u"dspProsfPapers",    u"category",            kProsfPapers},
+    {u"cdsProsfEidhExa",   u"dspProsfEidhExa",   u"AA",                  kProsfEidhExa},
+    {u"cdsProsfEidhAntal", u"dspProsfEidhAntal", nullptr,                kProsfEidhAntal},
+    {u"cdsDiagExart",      u"dspDiagExart",      u"AA",                  kDiagExart},
+    {u"cdsVersion",        u"dspVersion",        nullptr,                kVersion},
+    {u"cdsSupplData",      u"dspSupplData",      nullptr,                kSupplData},
+};
+
+// data source            dataset
+const std::pair<const char16_t *, const char16_t *> kDataSources[] = {
+    {u"dsProsforesM",      u"cdsProsforesM"},
+    {u"dsProsforesD",      u"cdsProsforesD"},
+    {u"dsSupplier",        u"cdsSupplier"},
+    {u"dsProsfPapers",     u"cdsProsfPapers"},
+    {u"dsProsfEidhExa",    u"cdsProsfEidhExa"},
+    {u"dsProsfEidhAntal",  u"cdsProsfEidhAntal"},
+    {u"dsSupplData",       u"cdsSupplData"},
+};
+
+} // namespace
+
+namespace {
+
+// The tender's own fields of an offer line: writable only while a line is being inserted.
+const char16_t *const kTenderFields[] = {
+    u"ACCEPTED", u"WEIGHT", u"EIDOS_CODIKOS_PROM", u"DESCEIDOSPROMOF", u"lkpMM", u"EIDOS_POSOTHTA",
+    u"MIN_PARAGELIA",
+};
+
+// Drachmas per euro.
+constexpr long double kEuroRate = 340.75L;
+
+TField *F(TovClient &dataSet, const char16_t *name)
+{
+    return dataSet.FieldByName(QString::fromUtf16(name));
+}
+
+bool editing(const TovClient &dataSet)
+{
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Rounds to the nearest integer, a tie going to the even one.
+long double roundHalfEven(long double x)
+{
+    const long double lower = std::floor(x);
+    const long double diff = x - lower;
+    if (diff < 0.5L)
+        return lower;
+    if (diff > 0.5L)
+        return lower + 1;
+    return std::fmod(lower, 2.0L) == 0 ? lower : lower + 1;
+}
+
+// Holds back the widgets of a dataset while a routine walks through it.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TovClient &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~ControlsDisabled() { m_dataSet.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    TovClient &m_dataSet;
+};
+
+// Puts a dataset's order back as it was, on every exit path.
+class OrderRestorer {
+public:
+    explicit OrderRestorer(TovClient &dataSet)
+        : m_dataSet(dataSet), m_fieldNames(dataSet.IndexFieldNames()), m_indexName(dataSet.IndexName()) {}
+    ~OrderRestorer()
+    {
+        if (!m_fieldNames.isEmpty())
+            m_dataSet.SetIndexFieldNames(m_fieldNames);
+        else
+            m_dataSet.SetIndexName(m_indexName);
+    }
+    OrderRestorer(const OrderRestorer &) = delete;
+    OrderRestorer &operator=(const OrderRestorer &) = delete;
+
+private:
+    TovClient &m_dataSet;
+    QString m_fieldNames;
+    QString m_indexName;
+};
+
+class FlagSetter {
+public:
+    explicit FlagSetter(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagSetter() { m_flag = m_old; }
+    FlagSetter(const FlagSetter &) = delete;
+    FlagSetter &operator=(const FlagSetter &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+TDmBrief::TDmBrief(TdmPromLookup &promLookup)
+    : m_promLookup(promLookup),
+      m_supplierKeyGenerator(static_cast<std::mt19937::result_type>(
+          std::chrono::high_resolution_clock::now().time_since_epoch().count()))
+{
+    for (const DataSetDef &def : kDataSets) {
+        m_dataSets.push_back(std::make_unique<TovClient>(defs::text(def.name)));
+        m_order.push_back(m_dataSets.back().get());
+    }
+    const auto resolve = [this](const QString &name) {
+        TovClient *ds = FindDataSet(name);
+        return ds ? ds : m_promLookup.FindDataSet(name);
+    };
+    for (std::size_t i = 0; i < std::size(kDataSets); ++i)
+        defs::Define(*m_order[i], kDataSets[i], resolve);
+
+    cdsProsforesM = FindDataSet(u"cdsProsforesM"_s);
+    cdsProsforesD = FindDataSet(u"cdsProsforesD"_s);
+    cdsSupplier = FindDataSet(u"cdsSupplier"_s);
+    cdsProsfPapers = FindDataSet(u"cdsProsfPapers"_s);
+    cdsProsfEidhExa = FindDataSet(u"cdsProsfEidhExa"_s);
+    cdsProsfEidhAntal = FindDataSet(u"cdsProsfEidhAntal"_s);
+    cdsDiagExart = FindDataSet(u"cdsDiagExart"_s);
+    cdsVersion = FindDataSet(u"cdsVersion"_s);
+    cdsSupplData = FindDataSet(u"cdsSupplData"_s);
+
+    for (const auto &[name, dataSet] : kDataSources)
+        m_dataSources.push_back(
+            std::make_unique<TDataSource>(defs::text(name), FindDataSet(defs::text(dataSet))));
+    dsProsforesM = m_dataSources[0].get();
+    dsProsforesD = m_dataSources[1].get();
+    dsSupplier = m_dataSources[2].get();
+    dsProsfPapers = m_dataSources[3].get();
+    dsProsfEidhExa = m_dataSources[4].get();
+    dsProsfEidhAntal = m_dataSources[5].get();
+    dsSupplData = m_dataSources[6].get();
+
+    bindEvents();
+}
+
+TDmBrief::~TDmBrief()
+{
+    // The data sources go before the datasets they name.
+    m_dataSources.clear();
+}
+
+TovClient *TDmBrief::FindDataSet(const QString &name) const
+{
+    for (TovClient *ds : m_order)
+        if (ds->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
+}
+
+void TDmBrief::bindEvents()
+{
+    const auto on = [this](void (TDmBrief::*handler)(TovClient &)) {
+        return [this, handler](TovClient &ds) { (this->*handler)(ds); };
+    };
+    const auto onField = [this](void (TDmBrief::*handler)(TField &)) {
+        return [this, handler](TField &field) { (this->*handler)(field); };
+    };
+
+    cdsProsforesM->AfterEdit = on(&TDmBrief::cdsProsforesMAfterEdit);
+
+    cdsProsforesD->BeforeInsert = on(&TDmBrief::cdsProsforesDBeforeInsert);
+    cdsProsforesD->OnNewRecord = on(&TDmBrief::cdsProsforesDNewRecord);
+    cdsProsforesD->AfterEdit = on(&TDmBrief::cdsProsforesDAfterEdit);
+    cdsProsforesD->AfterPost = on(&TDmBrief::cdsProsforesDAfterPost);
+    cdsProsforesD->BeforeDelete = on(&TDmBrief::cdsProsforesDBeforeDelete);
+    cdsProsforesD->AfterDelete = on(&TDmBrief::cdsProsforesDAfterDelete);
+    cdsProsforesD->AfterScroll = on(&TDmBrief::cdsProsforesDAfterScroll);
+    cdsProsforesD->OnCalcFields = on(&TDmBrief::cdsProsforesDCalcFields);
+    F(*cdsProsforesD, u"RELATION_MONADA_PROM")->OnChange =
+        onField(&TDmBrief::cdsProsforesDRELATION_MONADA_PROMChange);
+    F(*cdsProsforesD, u"SUPPL_POSOTHTA")->OnChange = onField(&TDmBrief::cdsProsforesDSUPPL_POSOTHTAChange);
+    F(*cdsProsforesD, u"EIDOS_PRICE_PROM")->OnChange =
+        onField(&TDmBrief::cdsProsforesDEIDOS_PRICE_PROMChange);
+
+    cdsProsfEidhExa->OnNewRecord = on(&TDmBrief::cdsProsfEidhExaNewRecord);
+    cdsProsfEidhExa->AfterScroll = on(&TDmBrief::cdsProsfEidhExaAfterScroll);
+    cdsProsfEidhAntal->OnNewRecord = on(&TDmBrief::cdsProsfEidhAntalNewRecord);
+    cdsProsfEidhAntal->OnCalcFields = on(&TDmBrief::cdsProsfEidhAntalCalcFields);
+
+    cdsSupplier->OnNewRecord = on(&TDmBrief::cdsSupplierNewRecord);
+    cdsSupplier->AfterInsert = on(&TDmBrief::cdsSupplierAfterInsert);
+    cdsSupplier->AfterEdit = on(&TDmBrief::cdsSupplierAfterEdit);
+    cdsSupplier->BeforePost = on(&TDmBrief::cdsSupplierBeforePost);
+    cdsSupplier->AfterPost = on(&TDmBrief::cdsSupplierAfterPost);
+    cdsSupplier->BeforeDelete = on(&TDmBrief::cdsSupplierBeforeDelete);
+    cdsSupplier->AfterScroll = on(&TDmBrief::cdsSupplierAfterScroll);
+    // The tax number a supplier had when its edit began (the documents carry that one).
+    cdsSupplier->BeforeEdit = [this](TovClient &ds) {
+        m_afmBeforeEdit = F(ds, u"SUPPLIER_AFM")->AsVariant();
+    };
+    // Keys that reach the supplier records from files must not be drawn again.
+    F(*cdsSupplier, u"RECSN")->OnChange = [this](TField &field) {
+        if (!field.IsNull())
+            m_supplierKeys.insert(static_cast<qint32>(field.AsInteger()));
+    };
+
+    cdsProsfPapers->AfterEdit = on(&TDmBrief::cdsProsfPapersAfterEdit);
+
+    // Local keys: whatever RECSN enters an offer line, component or spare part, by assignment
+    // or with a loaded file, is never handed out by NewLocalKey.
+    for (TovClient *ds : {cdsProsforesD, cdsProsfEidhExa, cdsProsfEidhAntal}) {
+        F(*ds, u"RECSN")->OnChange = [](TField &field) {
+            if (!field.IsNull())
+                ReserveLocalKey(field.AsInteger());
+        };
+        ds->AfterOpen = [this](TovClient &opened) { reserveLocalKeys(opened); };
+    }
+}
+
+void TDmBrief::reserveLocalKeys(TovClient &dataSet)
+{
+    // The packet holds every record, also those a filter hides; read once per opening.
+    const packet::DataPacket data = dataSet.Data();
+    for (std::size_t col = 0; col < data.fields.size(); ++col) {
+        if (data.fields[col].name.compare(u"RECSN"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const packet::Row &row : data.rows)
+            if (col < row.values.size() && !row.values[col].isNull())
+                ReserveLocalKey(row.values[col].toLongLong());
+        return;
+    }
+}
+
+void TDmBrief::offerChanged()
+{
+    if (OnOfferChanged)
+        OnOfferChanged();
+}
+
+void TDmBrief::showMessage(const QString &text)
+{
+    if (OnShowMessage)
+        OnShowMessage(text);
+}
+
+// --- Offer header ---------------------------------------------------------------------------
+
+void TDmBrief::cdsProsforesMAfterEdit(TovClient &)
+{
+    offerChanged();
+}
+
+// --- Offer lines ----------------------------------------------------------------------------
+
+void TDmBrief::setTenderFieldsReadOnly(bool readOnly)
+{
+    for (const char16_t *name : kTenderFields)
+        F(*cdsProsforesD, name)->SetReadOnly(readOnly);
+}
+
+void TDmBrief::cdsProsforesDBeforeInsert(TovClient &)
+{
+    setTenderFieldsReadOnly(false);
+}
+
+void TDmBrief::cdsProsforesDNewRecord(TovClient &DataSet)
+{
+    F(DataSet, u"supplcodeaa")->SetAsInteger(999);
+}
+
+void TDmBrief::cdsProsforesDAfterEdit(TovClient &)
+{
+    offerChanged();
+}
+
+void TDmBrief::cdsProsforesDAfterPost(TovClient &)
+{
+    setTenderFieldsReadOnly(true);
+}
+
+void TDmBrief::cdsProsforesDBeforeDelete(TovClient &DataSet)
+{
+    TField *number = F(DataSet, u"supplcodeaa");
+    if (number->IsNull())
+        Abort();
+    if (!FBulkDelete && number->AsInteger() == 1)
+        Abort();
+    FDeletedItemCode = F(DataSet, u"EIDOS_CODIKOS_PROM")->AsString();
+
+    // Kept so that the item's last line can be put back after the deletion.
+    m_deletedLine.clear();
+    if (!FBulkDelete)
+        for (int i = 0; i < DataSet.FieldCount(); ++i)
+            m_deletedLine.push_back(DataSet.Fields(i)->IsStored() ? DataSet.Fields(i)->AsVariant() : QVariant());
+}
+
+void TDmBrief::cdsProsforesDAfterDelete(TovClient &DataSet)
+{
+    if (FBulkDelete)
+        return;
+    if (!DataSet.Locate(u"EIDOS_CODIKOS_PROM"_s, FDeletedItemCode, loCaseInsensitive)) {
+        restoreDeletedLine();
+        showMessage(u"Δεν επιτρέπεται η διαγραφή"_s);
+    }
+    RenumberLines();
+}
+
+void TDmBrief::restoreDeletedLine()
+{
+    // The deleted line comes back as a new record with every stored value it had; the insert
+    // makes the tender fields writable, and the values are given in field order so that the
+    // computed fields end with their own stored values.
+    TovClient &lines = *cdsProsforesD;
+    lines.Insert();
+    for (int i = 0; i < lines.FieldCount() && i < static_cast<int>(m_deletedLine.size()); ++i) {
+        TField *field = lines.Fields(i);
+        if (field->IsStored() && !field->ReadOnly())
+            field->SetAsVariant(m_deletedLine[static_cast<std::size_t>(i)]);
+    }
+    lines.Post();
+}
+
+void TDmBrief::cdsProsforesDAfterScroll(TovClient &)
+{
+    if (!m_walkingLines && OnRefreshComponents)
+        OnRefreshComponents();
+}
+
+void TDmBrief::cdsProsforesDCalcFields(TovClient &DataSet)
+{
+    if (!DataSet.Active())
+        return;
+    try {
+        const long double price = F(DataSet, u"EIDOS_PRICE")->AsFloat();
+        F(DataSet, u"secNomisma")->SetAsFloat(static_cast<double>(RoundDecimals(2, price / kEuroRate)));
+    } catch (const std::exception &e) {
+        showMessage(errorText(e));
+    }
+}
+
+void TDmBrief::updateQuantitySameUnit()
+{
+    TovClient &lines = *cdsProsforesD;
+    if (!editing(lines))
+        return;
+    // A result that does not fit, or any other failure, leaves the target as it was.
+    try {
+        const long double q = static_cast<long double>(F(lines, u"SUPPL_POSOTHTA")->AsInteger());
+        const long double r = F(lines, u"RELATION_MONADA_PROM")->AsFloat();
+        const long double rounded = roundHalfEven(q * r);
+        if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
+            return;
+        F(lines, u"SUPPL_POSOT_SAMEMM")->SetAsInteger(static_cast<qint64>(rounded));
+    } catch (const std::exception &) {
+    }
+}
+
+void TDmBrief::updateTenderUnitPrice()
+{
+    TovClient &lines = *cdsProsforesD;
+    // A relation of 0 (or none) cannot divide the price: the target keeps its value.
+    try {
+        const long double p = F(lines, u"EIDOS_PRICE_PROM")->AsFloat();
+        const long double r = F(lines, u"RELATION_MONADA_PROM")->AsFloat();
+        if (r == 0 || !std::isfinite(p / r))
+            return;
+        F(lines, u"EIDOS_PRICE")->SetAsFloat(static_cast<double>(RoundDecimals(4, p / r)));
+    } catch (const std::exception &) {
+    }
+}
+
+void TDmBrief::cdsProsforesDRELATION_MONADA_PROMChange(TField &)
+{
+    updateQuantitySameUnit();
+    updateTenderUnitPrice();
+}
+
+void TDmBrief::cdsProsforesDSUPPL_POSOTHTAChange(TField &)
+{
+    updateQuantitySameUnit();
+}
+
+void TDmBrief::cdsProsforesDEIDOS_PRICE_PROMChange(TField &)
+{
+    updateTenderUnitPrice();
+}
+
+void TDmBrief::RenumberLines()
+{
+    TovClient &lines = *cdsProsforesD;
+    if (!lines.Active() || lines.IsEmpty())
+        return;
+    lines.CheckBrowseMode();
+
+    ControlsDisabled controls(lines);
+    TField *itemNo = F(lines, u"codeaa");
+    TField *number = F(lines, u"supplcodeaa");
+    TField *item = F(lines, u"EIDOSREC_SN");
+    const auto orderKey = [&] {
+        const auto part = [](TField *f) { return f->IsNull() ? u"-"_s : u"="_s + f->AsString(); };
+        return part(itemNo) + u'|' + part(number);
+    };
+
+    // The new numbers, worked out over the lines in index order as it stands now.
+    QHash<QString, std::deque<int>> numbers;   // per order key, in index order
+    {
+        FlagSetter walking(m_walkingLines);
+        QString k;
+        int n = 1;
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            const QString s = item->AsString();
+            int value;
+            if (k.isEmpty()) {
+                value = 1;
+                k = s;
+            } else if (s == k) {
+                value = ++n;
+            } else {
+                value = 1;
+                n = 1;
+                k = s;
+            }
+            numbers[orderKey()].push_back(value);
+        }
+
+        // A new number can move a line past others in index order, so the numbers are given
+        // in natural order, which numbering does not change. Lines with the same order key keep
+        // natural order among themselves in the index, which pairs each line with its number.
+        OrderRestorer order(lines);
+        lines.SetIndexFieldNames(QString());
+        lines.SetIndexName(QString());
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            std::deque<int> &pending = numbers[orderKey()];
+            if (pending.empty())
+                continue;
+            const int value = pending.front();
+            pending.pop_front();
+            lines.Edit();
+            number->SetAsInteger(value);
+            lines.Post();
+        }
+    }
+    lines.Last();
+}
+
+// --- Components and spare parts ---------------------------------------------------------------
+
+void TDmBrief::cdsProsfEidhExaNewRecord(TovClient &DataSet)
+{
+    F(DataSet, u"RECSN")->SetAsInteger(NewLocalKey());
+    F(DataSet, u"MASTER_SN")->SetAsVariant(F(*cdsProsforesD, u"RECSN")->AsVariant());
+    F(DataSet, u"EIDOSREC_SN")->SetAsVariant(F(*cdsProsforesD, u"EIDOSREC_SN")->AsVariant());
+}
+
+void TDmBrief::cdsProsfEidhExaAfterScroll(TovClient &DataSet)
+{
+    TField *key = F(DataSet, u"RECSN");
+    TField *item = F(DataSet, u"EIDOSREC_SN");
+    QString filter;
+    if (key->IsNull())
+        filter = u"exart_sn =  -1  and eidosrecsn =  -1 "_s;
+    else if (item->IsNull())
+        // A component without an item key shows no spare parts rather than a broken filter.
+        filter = u"exart_sn = "_s + key->AsString() + u" and eidosrecsn =  -1 "_s;
+    else
+        filter = u"exart_sn = "_s + key->AsString() + u" and eidosrecsn = "_s + item->AsString();
+    cdsProsfEidhAntal->SetFiltered(false);
+    cdsProsfEidhAntal->SetFilter(filter);
+    cdsProsfEidhAntal->SetFiltered(true);
+}
+
+void TDmBrief::cdsProsfEidhAntalNewRecord(TovClient &DataSet)
+{
+    const qint32 key = NewLocalKey();
+    F(DataSet, u"RECSN")->SetAsInteger(key);
+    F(DataSet, u"BRFCASESN")->SetAsInteger(key);
+    F(DataSet, u"EXART_SN")->SetAsVariant(F(*cdsProsfEidhExa, u"RECSN")->AsVariant());
+    F(DataSet, u"EIDOSRECSN")->SetAsVariant(F(*cdsProsfEidhExa, u"EIDOSREC_SN")->AsVariant());
+}
+
+void TDmBrief::cdsProsfEidhAntalCalcFields(TovClient &DataSet)
+{
+    const double quantity = static_cast<double>(F(DataSet, u"SUPPL_POSOTHTA")->AsInteger());
+    F(DataSet, u"VALUE")->SetAsFloat(quantity * F(DataSet, u"EIDOS_PRICE_PROM")->AsFloat());
+}
+
+// --- Supplier and documents -------------------------------------------------------------------
+
+qint32 TDmBrief::NewSupplierKey()
+{
+    std::uniform_int_distribution<qint32> draw(0, 9'999'999);
+    for (;;) {
+        const qint32 key = draw(m_supplierKeyGenerator) + 100;
+        if (m_supplierKeys.insert(key).second)
+            return key;
+    }
+}
+
+void TDmBrief::filterPapers(const QString &supplierKey)
+{
+    cdsProsfPapers->SetFiltered(false);
+    cdsProsfPapers->SetFilter(u"recsn = "_s + supplierKey);
+    cdsProsfPapers->SetFiltered(true);
+}
+
+void TDmBrief::cdsSupplierNewRecord(TovClient &DataSet)
+{
+    const qint32 key = NewSupplierKey();
+    F(DataSet, u"RECSN")->SetAsInteger(key);
+    filterPapers(QString::number(key));
+}
+
+void TDmBrief::cdsSupplierAfterInsert(TovClient &DataSet)
+{
+    TovClient &papers = *m_promLookup.cdsPapers;
+    if (!papers.Active())
+        return;
+    TovClient &docs = *cdsProsfPapers;
+    const QVariant supplierKey = F(DataSet, u"RECSN")->AsVariant();
+    for (papers.First(); !papers.Eof(); papers.Next()) {
+        docs.Insert();
+        F(docs, u"TITLE")->SetAsVariant(F(papers, u"TITLE")->AsVariant());
+        F(docs, u"CATEGORY")->SetAsVariant(F(papers, u"CATEGORY")->AsVariant());
+        F(docs, u"SUPPLIER_AFM")->SetAsString(u"-1"_s);
+        F(docs, u"RECSN")->SetAsVariant(supplierKey);
+        docs.Post();
+    }
+}
+
+void TDmBrief::cdsSupplierAfterEdit(TovClient &)
+{
+    offerChanged();
+}
+
+void TDmBrief::cdsSupplierBeforePost(TovClient &DataSet)
+{
+    TField *afm = F(DataSet, u"SUPPLIER_AFM");
+    if (afm->IsNull())
+        return;
+    TovClient &docs = *cdsProsfPapers;
+    if (!docs.Active())
+        return;
+    const QString value = afm->AsString();
+    TField *docAfm = F(docs, u"SUPPLIER_AFM");
+
+    const QString previous =
+        DataSet.State() == TDataSetState::dsEdit ? m_afmBeforeEdit.toString() : QString();
+    if (!previous.isEmpty()) {
+        // A changed number replaces the old one wherever the documents carry the old one.
+        if (value == previous)
+            return;
+        for (docs.First(); !docs.Eof(); docs.Next())
+            if (docAfm->AsString() == previous) {
+                docs.Edit();
+                docAfm->SetAsString(value);
+                docs.Post();
+            }
+    } else {
+        // A first number goes into every document of the supplier.
+        for (docs.First(); !docs.Eof(); docs.Next())
+            if (docAfm->AsString() != value) {
+                docs.Edit();
+                docAfm->SetAsString(value);
+                docs.Post();
+            }
+    }
+}
+
+void TDmBrief::cdsSupplierAfterPost(TovClient &DataSet)
+{
+    cdsSupplierAfterScroll(DataSet);
+}
+
+void TDmBrief::cdsSupplierBeforeDelete(TovClient &)
+{
+    TovClient &docs = *cdsProsfPapers;
+    if (!docs.Active())
+        return;
+    docs.First();
+    while (!docs.IsEmpty())
+        docs.Delete();
+}
+
+void TDmBrief::cdsSupplierAfterScroll(TovClient &DataSet)
+{
+    const bool hasRecord = DataSet.Active() && (editing(DataSet) || !DataSet.IsEmpty());
+    const QString key = hasRecord ? F(DataSet, u"RECSN")->AsString() : QString();
+    if (key.isEmpty())
+        throw EDatabaseError(
+            u"Παρακαλώ συμπληρώστε όλα τα υποχρεωτικά στοιχεία στην καρτέλα \"Συμμετέχοντες\""_s);
+    filterPapers(key);
+}
+
+void TDmBrief::cdsProsfPapersAfterEdit(TovClient &)
+{
+    offerChanged();
+}

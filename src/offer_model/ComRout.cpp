@@ -1,0 +1,79 @@
+#include "ComRout.h"
+
+#include "Errors.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+long double RoundDecimals(int digits, long double value, long double half)
+{
+    if (value == 0)
+        return 0;
+    qint64 c = 1;
+    for (int i = 0; i < digits && i < 18; ++i)
+        c *= 10;
+    const long double t = value > 0 ? 1 - half : half - 1;
+    const long double scaled = value * c + t;
+    constexpr long double limit = 9223372036854775808.0L;   // 2^63
+    if (!(scaled > -limit && scaled < limit))
+        throw EDatabaseError(u"Invalid floating point operation"_s);
+    return std::trunc(scaled) / c;
+}
+
+namespace {
+
+struct LocalKeys {
+    // One generator seeded from the clock once: a fresh seed per key is not needed for new keys,
+    // only uniqueness is, and the set below guarantees it without any pause.
+    std::mt19937_64 generator{static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+    std::unordered_set<qint32> taken;
+};
+
+LocalKeys &localKeys()
+{
+    static LocalKeys keys;
+    return keys;
+}
+
+constexpr qint32 kPow9_7 = 9 * 9 * 9 * 9 * 9 * 9 * 9;   // choices of the seven digits after the first
+
+// The index-th key: first digit 1..8, then seven digits 0..8, read as decimal and negated.
+qint32 keyAt(qint32 index)
+{
+    qint32 first = index / kPow9_7 + 1;
+    qint32 rest = index % kPow9_7;
+    qint32 digits = 0;
+    qint32 scale = 1;
+    for (int i = 0; i < 7; ++i) {
+        digits += (rest % 9) * scale;
+        rest /= 9;
+        scale *= 10;
+    }
+    return -(first * 10'000'000 + digits);
+}
+
+} // namespace
+
+qint32 NewLocalKey()
+{
+    LocalKeys &keys = localKeys();
+    std::uniform_int_distribution<qint32> draw(0, 8 * kPow9_7 - 1);
+    for (;;) {
+        const qint32 key = keyAt(draw(keys.generator));
+        if (keys.taken.insert(key).second)
+            return key;
+    }
+}
+
+void ReserveLocalKey(qint64 key)
+{
+    // Only keys of the local shape can collide with a new one.
+    if (key >= -88'888'888 && key <= -10'000'000)
+        localKeys().taken.insert(static_cast<qint32>(key));
+}
