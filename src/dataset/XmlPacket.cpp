@@ -1,0 +1,1225 @@
+#include "XmlPacket.h"
+
+#include "Cp1253.h"
+#include "Errors.h"
+#include "PacketFormat.h"
+
+#include <QHash>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace packet;
+using namespace packet::format;
+
+namespace {
+
+// How a field's values are written as text.
+enum class XKind { Int, UInt, Bool, Float, Single, Bcd, Date, Time, DateTime, Text, WideText, TextBase64, Bytes };
+
+XKind kindFor(quint32 tw, TFieldType type)
+{
+    using enum TFieldType;
+    switch (baseOf(tw)) {
+    case btInt: return XKind::Int;
+    case btUInt: return sizeOf(tw) >= 4 ? XKind::UInt : XKind::Int;
+    case btBool: return XKind::Bool;
+    case btFloat: return XKind::Float;
+    case btSingle: return XKind::Single;
+    case btBcd: case btFmtBcd: return XKind::Bcd;
+    case btDate: return XKind::Date;
+    case btTime: return XKind::Time;
+    case btDateTime: case btSqlTimeStamp: case btTimeStampOffset: return XKind::DateTime;
+    case btString: return XKind::Text;
+    case btWideString: return XKind::WideText;
+    default:
+        break;
+    }
+    if (type == ftMemo)
+        return XKind::Text;
+    if (type == ftWideMemo)
+        return XKind::WideText;
+    // Only Text and WideText blobs are written as text; HMemo and Formatted go as base64.
+    if (valueKind(type) == TValueKind::Text)
+        return XKind::TextBase64;
+    return XKind::Bytes;
+}
+
+QByteArray fieldTypeText(quint32 tw)
+{
+    const int size = sizeOf(tw);
+    switch (baseOf(tw)) {
+    case btInt: return "i" + QByteArray::number(size);
+    case btUInt: return "ui" + QByteArray::number(size);
+    case btBool: return "boolean";
+    case btFloat: return "r8";
+    case btSingle: return "r4";
+    case btBcd: return "fixed";
+    case btFmtBcd: return "fixedFMT";
+    case btDate: return "date";
+    case btTime: return "time";
+    case btDateTime: return "dateTime";
+    case btSqlTimeStamp: return "SQLdateTime";
+    case btTimeStampOffset: return "SQLdateTimeOffset";
+    case btString: return "string";
+    case btWideString: return "string.uni";
+    default: return "bin.hex";
+    }
+}
+
+// Property names the platform writes as attributes; any other property becomes a PARAM element.
+bool isAttributeProperty(QStringView name)
+{
+    static const char16_t *const names[] = {
+        u"SUBTYPE", u"WIDTH", u"DECIMALS", u"DEFAULT_ORDER", u"PRIMARY_KEY", u"UNIQUE_KEY",
+        u"CHANGE_LOG", u"LCID", u"AUTOINCVALUE", u"READONLY", u"DATASET_DELTA", u"DELTA",
+        u"SERVER_COL", u"TABLENAME", u"TYPENAME", u"UPDATEMODE", u"MD_SEMANTICS", u"CALCULATED",
+        u"MINVALUE", u"MAXVALUE", u"DEFVALUE"};
+    for (const char16_t *n : names)
+        if (name.compare(QStringView(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Type words the reader gives to the properties it knows.
+quint32 knownPropertyTypeWord(QStringView name)
+{
+    static const struct {
+        const char16_t *name;
+        quint32 typeWord;
+    } known[] = {
+        {u"WIDTH", twUInt16}, {u"DECIMALS", twUInt16}, {u"CALCULATED", twUInt16},
+        {u"LCID", twInt32}, {u"AUTOINCVALUE", twInt32}, {u"DATASET_DELTA", twInt32},
+        {u"UPDATEMODE", twInt32}, {u"MD_SEMANTICS", twInt32}, {u"READONLY", twBoolean},
+        {u"DEFAULT_ORDER", twUInt16Array}, {u"PRIMARY_KEY", twUInt16Array}, {u"UNIQUE_KEY", twUInt16Array},
+        {u"CHANGE_LOG", twUInt32Array}, {u"MD_FIELDLINKS", twInt16Array},
+    };
+    for (const auto &k : known)
+        if (name.compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
+            return k.typeWord;
+    return twPropertyText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+long double exactPowerOfTen(int k)
+{
+    // Powers of ten up to 10^27 are exact in the 64-bit significand.
+    static const auto table = [] {
+        std::array<long double, 28> t{};
+        t[0] = 1.0L;
+        for (int i = 1; i < 28; ++i)
+            t[i] = t[i - 1] * 10.0L;
+        return t;
+    }();
+    if (k < 28)
+        return table[k];
+    return std::pow(10.0L, static_cast<long double>(k));
+}
+
+// Scales |value| to `digits` significant digits in extended precision and rounds to an integer,
+// ties to even: this is why the double nearest 859.57 prints as 859.57, not 859.5700000000001.
+quint64 scaledDigits(long double a, int digits, int e)
+{
+    const int k = digits - 1 - e;
+    long double scaled = k >= 0 ? a * exactPowerOfTen(k) : a / exactPowerOfTen(-k);
+    return static_cast<quint64>(std::rint(scaled));
+}
+
+} // namespace
+
+QByteArray xmlFloatText(double value, int digits)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0)
+        return std::signbit(value) ? "-0" : "0";
+    static_assert(LDBL_MANT_DIG == 64, "the digits need the 64-bit significand of x87 extended precision");
+    const long double a = std::fabs(static_cast<long double>(value));
+    int e = static_cast<int>(std::floor(std::log10(a)));
+    const quint64 low = static_cast<quint64>(exactPowerOfTen(digits - 1));
+    const quint64 high = static_cast<quint64>(exactPowerOfTen(digits));
+    quint64 n = scaledDigits(a, digits, e);
+    for (int attempt = 0; attempt < 4 && (n >= high || n < low); ++attempt) {
+        e += n >= high ? 1 : -1;
+        n = scaledDigits(a, digits, e);
+    }
+    QByteArray s = QByteArray::number(n);
+    while (s.size() > 1 && s.endsWith('0'))
+        s.chop(1);
+    QByteArray out;
+    if (value < 0)
+        out.append('-');
+    if (e < -4 || e >= digits) {
+        out.append(s.at(0));
+        if (s.size() > 1)
+            out.append('.').append(s.mid(1));
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "e%c%02d", e < 0 ? '-' : '+', std::abs(e));
+        out.append(exp);
+    } else if (e >= 0) {
+        if (s.size() <= e + 1) {
+            out.append(s).append(QByteArray(e + 1 - s.size(), '0'));
+        } else {
+            out.append(s.left(e + 1)).append('.').append(s.mid(e + 1));
+        }
+    } else {
+        out.append("0.").append(QByteArray(-e - 1, '0')).append(s);
+    }
+    return out;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void appendEscapedByte(QByteArray &out, char c)
+{
+    switch (c) {
+    case '<': out.append("&lt;"); break;
+    case '>': out.append("&gt;"); break;
+    case '&': out.append("&amp;"); break;
+    case '"': out.append("&quot;"); break;
+    case '\'': out.append("&apos;"); break;
+    case '\r': out.append("&#013;"); break;
+    case '\n': out.append("&#010;"); break;
+    case '\t': out.append("&#009;"); break;
+    case '\\': out.append("&#092;"); break;
+    case '\0': break;
+    default: out.append(c); break;
+    }
+}
+
+void appendEscapedBytes(QByteArray &out, QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end) {
+            const char c = *p;
+            if (c == '<' || c == '>' || c == '&' || c == '"' || c == '\'' || c == '\r' || c == '\n'
+                || c == '\t' || c == '\\' || c == '\0')
+                break;
+            ++p;
+        }
+        out.append(run, p - run);
+        if (p < end)
+            appendEscapedByte(out, *p++);
+    }
+}
+
+// ASCII with every character above 127 as a decimal character reference.
+void appendEscapedUnicode(QByteArray &out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 128) {
+            appendEscapedByte(out, char(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "&#%03u;", unsigned(c));
+        out.append(buf);
+    }
+}
+
+QByteArray dateText(QDate d)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year(), d.month(), d.day());
+    return buf;
+}
+
+QByteArray timeText(QTime t)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%05d", t.hour(), t.minute(), t.second() * 1000 + t.msec());
+    return buf;
+}
+
+struct XmlWriter {
+    QByteArray out;
+    XmlEncoding encoding;
+
+    void attr(QByteArrayView name, QByteArrayView value)
+    {
+        out.append(' ').append(name).append("=\"").append(value).append('"');
+    }
+    void textAttr(QByteArrayView name, QStringView value)
+    {
+        out.append(' ').append(name).append("=\"");
+        appendEscapedUnicode(out, value);
+        out.append('"');
+    }
+
+    QByteArray propertyValueText(const Property &p)
+    {
+        const QVariant &v = p.value;
+        const quint32 tw = propertyTypeWord(p);
+        if (v.metaType() == QMetaType::fromType<QList<qint64>>()) {
+            QByteArray text;
+            for (qint64 n : v.value<QList<qint64>>()) {
+                if (!text.isEmpty())
+                    text.append(' ');
+                text.append(QByteArray::number(n));
+            }
+            return text;
+        }
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            return v.toBool() ? "TRUE" : "FALSE";
+        case QMetaType::Double:
+            return xmlFloatText(v.toDouble());
+        case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Short:
+            return QByteArray::number(v.toLongLong());
+        case QMetaType::ULongLong: case QMetaType::UInt: case QMetaType::UShort:
+            return QByteArray::number(v.toULongLong());
+        case QMetaType::QByteArray:
+            if (baseOf(tw) == btString || baseOf(tw) == btWideString) {
+                QByteArray text;
+                appendEscapedBytes(text, v.toByteArray());
+                return text;
+            }
+            return v.toByteArray().toBase64();
+        default: {
+            QByteArray text;
+            appendEscapedUnicode(text, v.toString());
+            return text;
+        }
+        }
+    }
+
+    void paramElement(const Property &p)
+    {
+        out.append("<PARAM");
+        textAttr("Name", p.name);
+        attr("Value", propertyValueText(p));
+        const quint32 tw = propertyTypeWord(p);
+        if (baseOf(tw) != btString)
+            attr("Type", fieldTypeText(tw));
+        if (tw & twRoundTrip)
+            attr("Roundtrip", "True");
+        out.append("/>");
+    }
+
+    // Attributes for the known properties; returns the others for PARAM elements.
+    std::vector<const Property *> propertyAttributes(const std::vector<Property> &properties)
+    {
+        std::vector<const Property *> params;
+        for (const auto &p : properties) {
+            if (p.name.compare(u"FIELDNAME", Qt::CaseInsensitive) == 0)
+                continue;   // the XML carries the full name itself
+            if (isAttributeProperty(p.name)) {
+                out.append(' ').append(p.name.toLatin1()).append("=\"").append(propertyValueText(p)).append('"');
+            } else {
+                params.push_back(&p);
+            }
+        }
+        return params;
+    }
+
+    void text(QStringView value, const QString &fieldName)
+    {
+        if (encoding == XmlEncoding::CodePage) {
+            QByteArray bytes;
+            if (!appendCp1253(value, bytes))
+                throwNotCp1253(fieldName);
+            appendEscapedBytes(out, bytes);
+        } else {
+            if (!isCp1253Encodable(value))
+                throwNotCp1253(fieldName);
+            appendEscapedBytes(out, value.toUtf8());
+        }
+    }
+
+    void value(XKind kind, const QVariant &v, const Field &field)
+    {
+        switch (kind) {
+        case XKind::Int: out.append(QByteArray::number(v.toLongLong())); return;
+        case XKind::UInt: out.append(QByteArray::number(v.toULongLong())); return;
+        case XKind::Bool: out.append(v.toBool() ? "TRUE" : "FALSE"); return;
+        case XKind::Float: out.append(xmlFloatText(v.toDouble(), 16)); return;
+        case XKind::Single: out.append(xmlFloatText(double(v.toFloat()), 8)); return;
+        case XKind::Bcd: {
+            Decimal d;
+            if (!parseDecimal(v.toString(), d))
+                throw EDatabaseError(QStringLiteral("Field '%1': '%2' is not a decimal number").arg(field.name, v.toString()));
+            if (field.decimals > 0 || field.size > 0)
+                rescaleDecimal(d, std::max(field.decimals, 0));
+            out.append(formatDecimal(d).toLatin1());
+            return;
+        }
+        case XKind::Date: out.append(dateText(v.toDate())); return;
+        case XKind::Time: out.append(timeText(v.toTime())); return;
+        case XKind::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            out.append(dateText(dt.date()));
+            if (dt.time().msecsSinceStartOfDay() != 0)
+                out.append('T').append(timeText(dt.time()));
+            return;
+        }
+        case XKind::Text: text(v.toString(), field.name); return;
+        case XKind::WideText: appendEscapedUnicode(out, v.toString()); return;
+        case XKind::TextBase64: {
+            QByteArray bytes;
+            if (!appendCp1253(v.toString(), bytes))
+                throwNotCp1253(field.name);
+            out.append(bytes.toBase64());
+            return;
+        }
+        case XKind::Bytes: out.append(v.toByteArray().toBase64()); return;
+        }
+    }
+};
+
+bool isRenamedChar(char16_t c)
+{
+    return c == u' ' || c == u'(' || c == u')' || c == u'#' || c == u'*' || c == u'!' || c == u'$'
+        || c == u'%' || c == u'?';
+}
+
+// The name under which the values appear in the rows, and whether the real name must be given.
+QString attrNameFor(const QString &name, int index, bool *needsFieldName)
+{
+    *needsFieldName = false;
+    for (QChar c : name) {
+        if (c.unicode() > 127) {
+            *needsFieldName = true;
+            return QStringLiteral("xF%1").arg(index);
+        }
+    }
+    QString attr = name;
+    for (QChar &c : attr) {
+        if (isRenamedChar(c.unicode())) {
+            c = u'_';
+            *needsFieldName = true;
+        } else if (c == u'/') {
+            c = u'_';   // the platform drops the real name here
+        }
+    }
+    return attr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+[[noreturn]] void damaged(const QString &what)
+{
+    throw EFileError(QStringLiteral("Damaged XML data packet: %1").arg(what));
+}
+
+struct XmlAttr {
+    QByteArrayView name;
+    QByteArrayView value;   // raw, entities not yet resolved
+};
+
+struct XmlTag {
+    QByteArrayView name;
+    bool closing = false;
+    bool selfClosing = false;
+    std::vector<XmlAttr> attrs;
+};
+
+inline QByteArrayView headOf(QByteArrayView v, qsizetype n) { return v.first(std::min(n, v.size())); }
+
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool sameName(QByteArrayView a, const char *b)
+{
+    const qsizetype n = qsizetype(std::strlen(b));
+    if (a.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+class Scanner {
+public:
+    explicit Scanner(QByteArrayView doc) : m_p(doc.data()), m_end(doc.data() + doc.size()), m_begin(doc.data()) {}
+
+    // The next start or end tag; false at the end of the document.
+    bool next(XmlTag &tag)
+    {
+        for (;;) {
+            const void *lt = std::memchr(m_p, '<', size_t(m_end - m_p));
+            if (!lt) {
+                m_p = m_end;
+                return false;
+            }
+            m_p = static_cast<const char *>(lt);
+            if (startsWith("<?")) {
+                skipPast("?>");
+            } else if (startsWith("<!--")) {
+                skipPast("-->");
+            } else if (startsWith("<![CDATA[")) {
+                skipPast("]]>");
+            } else if (startsWith("<!")) {
+                skipPast(">");
+            } else {
+                parseTag(tag);
+                return true;
+            }
+        }
+    }
+
+    qsizetype offset() const { return m_p - m_begin; }
+
+private:
+    bool startsWith(const char *s) const
+    {
+        const size_t n = std::strlen(s);
+        return size_t(m_end - m_p) >= n && std::memcmp(m_p, s, n) == 0;
+    }
+    void skipPast(const char *s)
+    {
+        const QByteArrayView rest(m_p, m_end - m_p);
+        const qsizetype at = rest.indexOf(QByteArrayView(s));
+        if (at < 0)
+            damaged(QStringLiteral("the document ends inside markup"));
+        m_p += at + qsizetype(std::strlen(s));
+    }
+    QByteArrayView name()
+    {
+        const char *start = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/' && *m_p != '=' && *m_p != '<')
+            ++m_p;
+        return QByteArrayView(start, m_p - start);
+    }
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    void parseTag(XmlTag &tag)
+    {
+        tag.attrs.clear();
+        tag.closing = tag.selfClosing = false;
+        ++m_p;
+        if (m_p < m_end && *m_p == '/') {
+            tag.closing = true;
+            ++m_p;
+        }
+        tag.name = name();
+        if (tag.name.isEmpty())
+            damaged(QStringLiteral("an element without a name at offset %1").arg(offset()));
+        for (;;) {
+            skipSpace();
+            if (m_p >= m_end)
+                damaged(QStringLiteral("the document ends inside the element <%1>").arg(QString::fromLatin1(tag.name)));
+            if (*m_p == '>') {
+                ++m_p;
+                return;
+            }
+            if (*m_p == '/') {
+                ++m_p;
+                if (m_p >= m_end || *m_p != '>')
+                    damaged(QStringLiteral("a stray '/' at offset %1").arg(offset()));
+                ++m_p;
+                tag.selfClosing = true;
+                return;
+            }
+            XmlAttr a;
+            a.name = name();
+            if (a.name.isEmpty())
+                damaged(QStringLiteral("an unexpected character at offset %1").arg(offset()));
+            skipSpace();
+            if (m_p >= m_end || *m_p != '=')
+                damaged(QStringLiteral("an attribute without a value at offset %1").arg(offset()));
+            ++m_p;
+            skipSpace();
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                damaged(QStringLiteral("an attribute value without quotes at offset %1").arg(offset()));
+            const char quote = *m_p++;
+            const void *close = std::memchr(m_p, quote, size_t(m_end - m_p));
+            if (!close)
+                damaged(QStringLiteral("the document ends inside an attribute value"));
+            a.value = QByteArrayView(m_p, static_cast<const char *>(close) - m_p);
+            m_p = static_cast<const char *>(close) + 1;
+            tag.attrs.push_back(a);
+        }
+    }
+
+    const char *m_p;
+    const char *m_end;
+    const char *m_begin;
+};
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+        else return false;
+        if (end - p <= n)
+            return false;
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+// Resolves one entity at `p` (pointing at '&'); returns its length, 0 when it is not one.
+qsizetype entityAt(QByteArrayView s, qsizetype p, char32_t *c)
+{
+    const qsizetype semi = s.indexOf(';', p);
+    if (semi < 0 || semi - p > 12)
+        return 0;
+    const QByteArrayView body = s.sliced(p + 1, semi - p - 1);
+    if (body == "lt") *c = '<';
+    else if (body == "gt") *c = '>';
+    else if (body == "amp") *c = '&';
+    else if (body == "quot") *c = '"';
+    else if (body == "apos") *c = '\'';
+    else if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const QByteArrayView digits = body.sliced(hex ? 2 : 1);
+        if (digits.isEmpty())
+            return 0;
+        unsigned long v = 0;
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || v > 0x10FFFF
+            || (v >= 0xD800 && v <= 0xDFFF))
+            return 0;
+        *c = char32_t(v);
+    } else {
+        return 0;
+    }
+    return semi - p + 1;
+}
+
+QString decodeRun(QByteArrayView bytes, bool utf8)
+{
+    return utf8 ? QString::fromUtf8(bytes) : decodeCp1253(bytes);
+}
+
+// The text of an attribute value: raw bytes in the document's encoding plus entities.
+QString decodeText(QByteArrayView raw, bool utf8)
+{
+    qsizetype amp = raw.indexOf('&');
+    if (amp < 0)
+        return decodeRun(raw, utf8);
+    QString text;
+    text.reserve(raw.size());
+    qsizetype from = 0;
+    while (amp >= 0) {
+        char32_t c = 0;
+        const qsizetype length = entityAt(raw, amp, &c);
+        if (length == 0) {
+            amp = raw.indexOf('&', amp + 1);
+            continue;
+        }
+        text.append(decodeRun(raw.sliced(from, amp - from), utf8));
+        if (c != 0) {
+            if (c > 0xFFFF) {
+                text.append(QChar(QChar::highSurrogate(c)));
+                text.append(QChar(QChar::lowSurrogate(c)));
+            } else {
+                text.append(QChar(char16_t(c)));
+            }
+        }
+        from = amp + length;
+        amp = raw.indexOf('&', from);
+    }
+    text.append(decodeRun(raw.sliced(from), utf8));
+    return text;
+}
+
+// Entities resolved, for values that are plain ASCII by nature (numbers, base64).
+QByteArray decodeAscii(QByteArrayView raw)
+{
+    if (raw.indexOf('&') < 0)
+        return raw.toByteArray();
+    return decodeText(raw, false).toLatin1();
+}
+
+struct ReadField {
+    Field field;
+    QByteArray attrName;   // raw bytes, as the rows name it
+    XKind kind = XKind::Int;
+};
+
+[[noreturn]] void badValue(const Field &field, QByteArrayView raw)
+{
+    damaged(QStringLiteral("field '%1' holds an invalid value '%2'")
+                .arg(field.name, QString::fromLatin1(headOf(raw, 40))));
+}
+
+bool parseInt(QByteArrayView text, qint64 *v)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && text[0] == '+')
+        text = text.sliced(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), *v);
+    return !text.isEmpty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool parseUInt(QByteArrayView text, quint64 *v)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && text[0] == '+')
+        text = text.sliced(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), *v);
+    return !text.isEmpty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool parseDouble(QByteArrayView text, double *v)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && text[0] == '+')
+        text = text.sliced(1);
+    const QByteArray upper = text.toByteArray().toUpper();
+    if (upper == "NAN" || upper == "-NAN") {
+        *v = std::nan("");
+        return true;
+    }
+    if (upper == "INF" || upper == "-INF") {
+        *v = upper[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), *v);
+    return !text.isEmpty() && r.ptr == text.data() + text.size()
+        && (r.ec == std::errc() || r.ec == std::errc::result_out_of_range);
+}
+
+bool digitsAt(QByteArrayView s, qsizetype at, qsizetype n, int *v)
+{
+    if (at + n > s.size())
+        return false;
+    int x = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        x = x * 10 + (s[i] - '0');
+    }
+    *v = x;
+    return true;
+}
+
+bool parseDate(QByteArrayView s, QDate *d)
+{
+    int y, m, day;
+    if (s.size() != 8 || !digitsAt(s, 0, 4, &y) || !digitsAt(s, 4, 2, &m) || !digitsAt(s, 6, 2, &day))
+        return false;
+    *d = QDate(y, m, day);
+    return d->isValid();
+}
+
+// HH:MM:SSmmm, the last group being seconds × 1000 + milliseconds; plain HH:MM:SS is accepted.
+bool parseTime(QByteArrayView s, QTime *t)
+{
+    int h, m, group;
+    if (s.size() < 8 || !digitsAt(s, 0, 2, &h) || s[2] != ':' || !digitsAt(s, 3, 2, &m) || s[5] != ':')
+        return false;
+    const qsizetype n = s.size() - 6;
+    if (n > 5 || !digitsAt(s, 6, n, &group))
+        return false;
+    if (n == 2)
+        group *= 1000;
+    else if (n != 5)
+        return false;
+    *t = QTime(h, m, group / 1000, group % 1000);
+    return t->isValid();
+}
+
+QVariant parseValue(const ReadField &rf, QByteArrayView raw, bool utf8)
+{
+    const Field &f = rf.field;
+    switch (rf.kind) {
+    case XKind::Int: {
+        qint64 v;
+        if (!parseInt(decodeAscii(raw), &v))
+            badValue(f, raw);
+        return v;
+    }
+    case XKind::UInt: {
+        quint64 v;
+        if (!parseUInt(decodeAscii(raw), &v))
+            badValue(f, raw);
+        return QVariant::fromValue<quint64>(v);
+    }
+    case XKind::Bool: {
+        const QByteArray t = decodeAscii(raw).trimmed();
+        return !t.isEmpty() && (t[0] == 'T' || t[0] == 't');
+    }
+    case XKind::Float:
+    case XKind::Single: {
+        double v;
+        if (!parseDouble(decodeAscii(raw), &v))
+            badValue(f, raw);
+        return rf.kind == XKind::Single ? double(float(v)) : v;
+    }
+    case XKind::Bcd: {
+        Decimal d;
+        if (!parseDecimal(QString::fromLatin1(decodeAscii(raw)), d))
+            badValue(f, raw);
+        return formatDecimal(d);
+    }
+    case XKind::Date: {
+        QDate d;
+        if (!parseDate(decodeAscii(raw).trimmed(), &d))
+            badValue(f, raw);
+        return d;
+    }
+    case XKind::Time: {
+        QTime t;
+        if (!parseTime(decodeAscii(raw).trimmed(), &t))
+            badValue(f, raw);
+        return t;
+    }
+    case XKind::DateTime: {
+        const QByteArray text = decodeAscii(raw).trimmed();
+        const qsizetype tpos = text.indexOf('T');
+        QDate d;
+        QTime t(0, 0);
+        if (!parseDate(headOf(text, tpos < 0 ? text.size() : tpos), &d)
+            || (tpos >= 0 && !parseTime(QByteArrayView(text).sliced(tpos + 1), &t)))
+            badValue(f, raw);
+        return QDateTime(d, t, Qt::UTC);
+    }
+    case XKind::Text:
+    case XKind::WideText:
+        return decodeText(raw, utf8);
+    case XKind::TextBase64:
+    case XKind::Bytes: {
+        QByteArray b64 = decodeAscii(raw);
+        b64.removeIf([](char c) { return isSpace(c); });
+        auto result = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            badValue(f, raw);
+        if (rf.kind == XKind::TextBase64)
+            return decodeCp1253(*result);
+        return *result;
+    }
+    }
+    return {};
+}
+
+quint32 typeWordForName(QByteArrayView name, int width, bool hasSubtype, bool *ok)
+{
+    *ok = true;
+    static const struct {
+        const char *name;
+        quint32 typeWord;
+    } fixed[] = {
+        {"i1", 0x00010001}, {"i2", 0x00010002}, {"i4", 0x00010004}, {"i8", 0x00010008},
+        {"ui1", 0x00020001}, {"ui2", 0x00020002}, {"ui4", 0x00020004}, {"ui8", 0x00020008},
+        {"boolean", 0x00030002}, {"r8", 0x00040008}, {"r4", 0x001B0004}, {"date", 0x00060004},
+        {"time", 0x00070004}, {"dateTime", 0x00080008}, {"SQLdateTime", 0x00110010},
+        {"SQLdateTimeOffset", 0x00240014},
+    };
+    for (const auto &e : fixed)
+        if (sameName(name, e.name))
+            return e.typeWord;
+    const int prefix = width < 255 ? 1 : 2;
+    if (sameName(name, "fixed"))
+        return makeTypeWord(btBcd, bcdTypeSize(width));
+    if (sameName(name, "fixedFMT"))
+        return makeTypeWord(btFmtBcd, bcdTypeSize(width));
+    if (sameName(name, "string"))
+        return makeTypeWord(btString, prefix, twVarying);
+    if (sameName(name, "string.uni"))
+        return makeTypeWord(btWideString, prefix, twVarying);
+    if (sameName(name, "bin.hex")) {
+        // Without a subtype it is fixed bytes (a var-bytes field comes back as fixed bytes).
+        if (hasSubtype || width <= 0)
+            return twBlob;
+        return makeTypeWord(btBytes, width);
+    }
+    *ok = false;
+    return 0;
+}
+
+QVariant propertyValueFromText(quint32 tw, QByteArrayView raw, bool utf8, const QString &name)
+{
+    const int base = baseOf(tw);
+    if (isArray(tw)) {
+        QList<qint64> list;
+        const QByteArray text = decodeAscii(raw);
+        for (const QByteArray &part : text.simplified().split(' ')) {
+            if (part.isEmpty())
+                continue;
+            qint64 v;
+            if (!parseInt(part, &v))
+                damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+            list.append(v);
+        }
+        return QVariant::fromValue(list);
+    }
+    if (base == btInt || base == btUInt) {
+        qint64 v;
+        if (!parseInt(decodeAscii(raw), &v))
+            damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+        return v;
+    }
+    if (base == btBool) {
+        const QByteArray t = decodeAscii(raw).trimmed();
+        return !t.isEmpty() && (t[0] == 'T' || t[0] == 't');
+    }
+    if (base == btFloat) {
+        double v;
+        if (!parseDouble(decodeAscii(raw), &v))
+            damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+        return v;
+    }
+    if (base == btString || base == btWideString)
+        return decodeText(raw, utf8);
+    auto bytes = QByteArray::fromBase64Encoding(decodeAscii(raw), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+    return *bytes;
+}
+
+Property paramElementProperty(const XmlTag &tag, bool utf8)
+{
+    QString name;
+    QByteArrayView value, type;
+    bool roundTrip = false;
+    for (const XmlAttr &a : tag.attrs) {
+        if (sameName(a.name, "Name"))
+            name = decodeText(a.value, utf8);
+        else if (sameName(a.name, "Value"))
+            value = a.value;
+        else if (sameName(a.name, "Type"))
+            type = a.value;
+        else if (sameName(a.name, "Roundtrip"))
+            roundTrip = !a.value.isEmpty() && (a.value[0] == 'T' || a.value[0] == 't');
+    }
+    if (name.isEmpty())
+        damaged(QStringLiteral("a PARAM element without a name"));
+    quint32 tw = knownPropertyTypeWord(name);
+    if (!type.isEmpty()) {
+        bool ok = false;
+        tw = typeWordForName(type, 0, true, &ok);
+        if (!ok)
+            tw = twPropertyText;
+    }
+    Property p{name, tw | (roundTrip ? twRoundTrip : 0), {}};
+    p.value = propertyValueFromText(tw, value, utf8, name);
+    return p;
+}
+
+ReadField fieldFromTag(const XmlTag &tag, bool utf8)
+{
+    ReadField rf;
+    Field &f = rf.field;
+    QByteArrayView fieldType;
+    QString fieldName;
+    std::vector<Property> leading, trailing;
+    for (const XmlAttr &a : tag.attrs) {
+        const auto isTrue = [&] { return !a.value.isEmpty() && (a.value[0] == 't' || a.value[0] == 'T'); };
+        if (sameName(a.name, "attrname")) {
+            rf.attrName = a.value.toByteArray();
+        } else if (sameName(a.name, "fieldname")) {
+            fieldName = decodeText(a.value, utf8);
+        } else if (sameName(a.name, "fieldtype")) {
+            fieldType = a.value;
+        } else if (sameName(a.name, "readonly")) {
+            f.attributes |= isTrue() ? faReadOnly : 0;
+        } else if (sameName(a.name, "required")) {
+            f.attributes |= isTrue() ? faRequired : 0;
+        } else if (sameName(a.name, "hidden")) {
+            f.attributes |= isTrue() ? faHidden : 0;
+        } else if (sameName(a.name, "linkfield")) {
+            f.attributes |= isTrue() ? faLink : 0;
+        } else {
+            const QString name = QString::fromLatin1(a.name).toUpper();
+            if (!isAttributeProperty(name))
+                continue;
+            const quint32 tw = name == u"SUBTYPE" ? twPropertyText : knownPropertyTypeWord(name);
+            Property p{name, tw, propertyValueFromText(tw, a.value, utf8, name)};
+            // The binary order is SUBTYPE, DECIMALS, WIDTH, then the rest.
+            if (name == u"SUBTYPE" || name == u"DECIMALS" || name == u"WIDTH")
+                leading.push_back(std::move(p));
+            else
+                trailing.push_back(std::move(p));
+        }
+    }
+    if (rf.attrName.isEmpty())
+        damaged(QStringLiteral("a FIELD element without an attrname"));
+    static const char16_t *const order[] = {u"SUBTYPE", u"DECIMALS", u"WIDTH"};
+    for (const char16_t *n : order)
+        for (auto &p : leading)
+            if (p.name == QStringView(n))
+                f.properties.push_back(p);
+    for (auto &p : trailing)
+        f.properties.push_back(std::move(p));
+
+    f.name = fieldName.isEmpty() ? decodeText(rf.attrName, utf8) : fieldName;
+    const Property *width = findProperty(f.properties, u"WIDTH");
+    const Property *decimals = findProperty(f.properties, u"DECIMALS");
+    const qint64 w = width ? width->value.toLongLong() : 0;
+    if (w < 0 || w > 0xFFFF)
+        damaged(QStringLiteral("field '%1' has an invalid WIDTH").arg(f.name));
+    f.size = int(w);
+    f.decimals = decimals ? int(decimals->value.toLongLong()) : 0;
+    if (sameName(fieldType, "nested") || sameName(fieldType, "struct") || sameName(fieldType, "array"))
+        throw EFileError(QStringLiteral("The data packet holds a composite field (ADT, array or nested table), which is not supported"));
+    const QString subtype = subtypeOf(f.properties);
+    bool ok = false;
+    f.typeWord = typeWordForName(fieldType, f.size, !subtype.isEmpty(), &ok);
+    if (!ok)
+        damaged(QStringLiteral("field '%1' has an unknown fieldtype '%2'").arg(f.name, QString::fromLatin1(headOf(fieldType, 40))));
+    f.type = fieldTypeFor(f.typeWord, subtype);
+    if (f.type == TFieldType::ftBytes && f.size == 0)
+        f.size = sizeOf(f.typeWord);
+    if (f.name.toUtf8().size() > kMaxShortName && !findProperty(f.properties, u"FIELDNAME"))
+        f.properties.push_back({QStringLiteral("FIELDNAME"), twPropertyText, f.name});
+    rf.kind = kindFor(f.typeWord, f.type);
+    return rf;
+}
+
+} // namespace
+
+QByteArray writeXmlPacket(const DataPacket &packet, XmlEncoding encoding)
+{
+    XmlWriter w;
+    w.encoding = encoding;
+    w.out.reserve(4096 + qsizetype(packet.rows.size()) * qsizetype(packet.fields.size() * 24 + 16));
+    w.out.append(encoding == XmlEncoding::Utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                              : "<?xml version=\"1.0\" standalone=\"yes\"?>");
+    w.out.append("  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+
+    std::vector<QByteArray> attrNames;
+    std::vector<XKind> kinds;
+    attrNames.reserve(packet.fields.size());
+    kinds.reserve(packet.fields.size());
+    for (std::size_t i = 0; i < packet.fields.size(); ++i) {
+        const Field &field = packet.fields[i];
+        const Descriptor d = describeField(field);
+        if (isCompositeTypeWord(d.typeWord))
+            throw EDatabaseError(QStringLiteral("Field '%1' is a composite field, which cannot be stored").arg(field.name));
+        bool needsFieldName = false;
+        const QString attrName = attrNameFor(field.name, int(i), &needsFieldName);
+        QByteArray attrBytes;
+        appendEscapedUnicode(attrBytes, attrName);
+        attrNames.push_back(attrBytes);
+        kinds.push_back(kindFor(d.typeWord, field.type));
+
+        w.out.append("<FIELD");
+        if (needsFieldName)
+            w.textAttr("fieldname", field.name);
+        w.attr("attrname", attrBytes);
+        w.attr("fieldtype", fieldTypeText(d.typeWord));
+        if (d.attributes & faReadOnly)
+            w.attr("readonly", "true");
+        if (d.attributes & faRequired)
+            w.attr("required", "true");
+        if (d.attributes & faHidden)
+            w.attr("hidden", "true");
+        if (d.attributes & faLink)
+            w.attr("linkfield", "true");
+        const auto params = w.propertyAttributes(d.properties);
+        if (params.empty()) {
+            w.out.append("/>");
+        } else {
+            w.out.append('>');
+            for (const Property *p : params)
+                w.paramElement(*p);
+            w.out.append("</FIELD>");
+        }
+    }
+    w.out.append("</FIELDS><PARAMS");
+    const auto params = w.propertyAttributes(packet.properties);
+    if (params.empty()) {
+        w.out.append("/>");
+    } else {
+        w.out.append('>');
+        for (const Property *p : params)
+            w.paramElement(*p);
+        w.out.append("</PARAMS>");
+    }
+    w.out.append("</METADATA><ROWDATA>");
+    for (const Row &row : packet.rows) {
+        w.out.append("<ROW");
+        if (row.state != 0)
+            w.attr("RowState", QByteArray::number(row.state));
+        for (std::size_t f = 0; f < packet.fields.size() && f < row.values.size(); ++f) {
+            const QVariant &v = row.values[f];
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (qsizetype(f) < row.notChanged.size() && row.notChanged.testBit(qsizetype(f)))
+                continue;
+            const XKind kind = kinds[f];
+            if ((kind == XKind::Date && !v.toDate().isValid()) || (kind == XKind::Time && !v.toTime().isValid())
+                || (kind == XKind::DateTime && !v.toDateTime().isValid()))
+                continue;
+            w.out.append(' ').append(attrNames[f]).append("=\"");
+            w.value(kind, v, packet.fields[f]);
+            w.out.append('"');
+        }
+        w.out.append("/>");
+    }
+    w.out.append("</ROWDATA></DATAPACKET>");
+    return w.out;
+}
+
+DataPacket readXmlPacket(QByteArrayView bytes)
+{
+    QByteArrayView doc = bytes;
+    bool utf8 = false;
+    while (!doc.isEmpty() && isSpace(doc.front()))
+        doc = doc.sliced(1);
+    if (doc.startsWith("\xEF\xBB\xBF")) {
+        utf8 = true;
+        doc = doc.sliced(3);
+    }
+    Scanner scanner(doc);
+    {
+        // The declaration decides the encoding; UTF-8 only when the bytes really are UTF-8.
+        QByteArrayView rest = doc.trimmed();
+        if (!utf8 && rest.startsWith("<?xml")) {
+            const qsizetype end = rest.indexOf("?>");
+            if (end < 0)
+                damaged(QStringLiteral("the XML declaration is not closed"));
+            const QByteArray decl = headOf(rest, end).toByteArray().toLower();
+            const qsizetype enc = decl.indexOf("encoding");
+            if (enc >= 0) {
+                QByteArray value = decl.mid(enc + 8).trimmed();
+                if (value.startsWith('='))
+                    value = value.mid(1).trimmed();
+                if (value.startsWith("\"utf-8\"") || value.startsWith("'utf-8'"))
+                    utf8 = isValidUtf8(doc);
+            }
+        }
+    }
+
+    DataPacket packet;
+    std::vector<ReadField> fields;
+    QHash<QByteArray, int> byAttrName;
+    enum class Where { Outside, Fields, Field, Params, RowData } where = Where::Outside;
+    bool sawPacket = false, sawFields = false, sawEnd = false;
+    XmlTag tag;
+    tag.attrs.reserve(64);
+    std::vector<char> present;
+    while (scanner.next(tag)) {
+        if (sameName(tag.name, "DATAPACKET")) {
+            if (tag.closing)
+                sawEnd = true;
+            else
+                sawPacket = true;
+            continue;
+        }
+        if (!sawPacket)
+            damaged(QStringLiteral("the document is not a data packet"));
+        if (sameName(tag.name, "FIELDS")) {
+            sawFields = true;
+            where = tag.closing || tag.selfClosing ? Where::Outside : Where::Fields;
+        } else if (sameName(tag.name, "FIELD")) {
+            if (tag.closing) {
+                where = Where::Fields;
+                continue;
+            }
+            if (where != Where::Fields)
+                damaged(QStringLiteral("a FIELD element outside FIELDS"));
+            if (fields.size() >= 0xFFFF)
+                damaged(QStringLiteral("too many fields"));
+            ReadField rf = fieldFromTag(tag, utf8);
+            if (byAttrName.contains(rf.attrName))
+                damaged(QStringLiteral("two fields are named '%1'").arg(QString::fromLatin1(rf.attrName)));
+            byAttrName.insert(rf.attrName, int(fields.size()));
+            fields.push_back(std::move(rf));
+            if (!tag.selfClosing)
+                where = Where::Field;
+        } else if (sameName(tag.name, "PARAMS")) {
+            if (tag.closing) {
+                where = Where::Outside;
+                continue;
+            }
+            for (const XmlAttr &a : tag.attrs) {
+                const QString name = decodeText(a.name, false);
+                const quint32 tw = knownPropertyTypeWord(name);
+                packet.properties.push_back({name, tw, propertyValueFromText(tw, a.value, utf8, name)});
+            }
+            if (!tag.selfClosing)
+                where = Where::Params;
+        } else if (sameName(tag.name, "PARAM")) {
+            if (tag.closing)
+                continue;
+            if (where == Where::Field)
+                fields.back().field.properties.push_back(paramElementProperty(tag, utf8));
+            else if (where == Where::Params)
+                packet.properties.push_back(paramElementProperty(tag, utf8));
+        } else if (sameName(tag.name, "ROWDATA")) {
+            where = tag.closing || tag.selfClosing ? Where::Outside : Where::RowData;
+        } else if (sameName(tag.name, "ROW")) {
+            if (tag.closing)
+                continue;
+            if (where != Where::RowData)
+                damaged(QStringLiteral("a ROW element outside ROWDATA"));
+            Row row;
+            row.values.resize(fields.size());
+            present.assign(fields.size(), 0);
+            std::size_t hint = 0;
+            for (const XmlAttr &a : tag.attrs) {
+                int index = -1;
+                if (hint < fields.size() && fields[hint].attrName == a.name) {
+                    index = int(hint);
+                } else if (sameName(a.name, "RowState")) {
+                    qint64 state;
+                    if (!parseInt(decodeAscii(a.value), &state) || state < 0 || state > 255)
+                        damaged(QStringLiteral("a row has an invalid RowState"));
+                    row.state = quint8(state);
+                    continue;
+                } else {
+                    index = byAttrName.value(a.name.toByteArray(), -1);
+                }
+                if (index < 0)
+                    continue;
+                hint = std::size_t(index) + 1;
+                row.values[index] = parseValue(fields[index], a.value, utf8);
+                present[index] = 1;
+            }
+            // In a modified version an absent blob means "as in the replaced version".
+            if (row.state & rsModified) {
+                for (std::size_t f = 0; f < fields.size(); ++f) {
+                    if (!present[f] && isBlobType(fields[f].field.type)) {
+                        if (row.notChanged.isEmpty())
+                            row.notChanged.resize(qsizetype(fields.size()));
+                        row.notChanged.setBit(qsizetype(f));
+                    }
+                }
+            }
+            packet.rows.push_back(std::move(row));
+        }
+    }
+    if (!sawPacket || !sawFields)
+        damaged(QStringLiteral("the document is not a data packet"));
+    if (!sawEnd)
+        damaged(QStringLiteral("the document ends before </DATAPACKET>"));
+    packet.fields.reserve(fields.size());
+    for (auto &rf : fields)
+        packet.fields.push_back(std::move(rf.field));
+    return packet;
+}
