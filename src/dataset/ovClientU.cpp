@@ -1790,3 +1790,18 @@ void TovClient::MoveToDisplayRow(int row)
         m_eof = m_bof = false;
     });
 }
+
+std::vector<const TRecord *> TovClient::AllRecords() const
+{
+    std::vector<const TRecord *> out(m_all.begin(), m_all.end());
+    if (!m_orderFields.empty())
+        std::stable_sort(out.begin(), out.end(), [this](const TRecord *a, const TRecord *b) { return compareRecords(a, b) < 0; });
+    return out;
+}
+
+QVariant TovClient::RecordValue(const TRecord *record, const TField *field) const
+{
+    if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
+        return {};
+    return record->values[static_cast<std::size_t>(field->m_storeIndex)];
+}

@@ -314,6 +314,11 @@ public:
     // Moves the cursor to a display row (posting or cancelling an edit first).
     void MoveToDisplayRow(int row);
 
+    // Every record in index order, whatever the filter, without moving the cursor or firing events.
+    std::vector<const TRecord *> AllRecords() const;
+    // The stored value of a data or internal calculated field of such a record (null otherwise).
+    QVariant RecordValue(const TRecord *record, const TField *field) const;
+
     // For the field class.
     QVariant currentValue(const TField *field) const;
     void setFieldValue(TField *field, const QVariant &value);
