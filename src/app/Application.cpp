@@ -1,0 +1,95 @@
+#include "Application.h"
+
+#include "Errors.h"
+
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+std::function<void(const QString &)> TUiHooks::ErrorBoxHook;
+std::function<bool(const QString &)> TUiHooks::ConfirmHook;
+std::function<void(const QString &)> TUiHooks::MessageHook;
+
+namespace {
+QString &titleStore()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleCurrentException();
+        return false;
+    }
+}
+
+QString ApplicationTitle()
+{
+    return titleStore();
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    titleStore() = title;
+}
+
+void HandleCurrentException()
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+        // The silent cancel: the operation stopped on purpose.
+    } catch (const EDatabaseError &e) {
+        ShowErrorMessage(e.message());
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ShowErrorMessage(const QString &message)
+{
+    if (TUiHooks::ErrorBoxHook) {
+        TUiHooks::ErrorBoxHook(message);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), message);
+}
+
+bool RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        HandleCurrentException();
+        return false;
+    }
+}
+
+bool AskYesNo(QWidget *parent, const QString &text)
+{
+    if (TUiHooks::ConfirmHook)
+        return TUiHooks::ConfirmHook(text);
+    return QMessageBox::question(parent, ApplicationTitle(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+void ShowMessageBox(const QString &text)
+{
+    if (TUiHooks::MessageHook) {
+        TUiHooks::MessageHook(text);
+        return;
+    }
+    QMessageBox::information(QApplication::activeWindow(), ApplicationTitle(), text);
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+// Data-aware controls bound to one field of a TovClient: edit box, memo, lookup combo, date
+// picker; and the navigator over a dataset. Controls show the current record; what the user types
+// is assigned to the field when the control is left, putting the record into edit first.
+
+#include "ovClientU.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QToolButton;
+class QAbstractTableModel;
+
+// Binds a control to a field and keeps it told of the dataset's changes.
+class TFieldDataLink : public TDataSetObserver {
+public:
+    explicit TFieldDataLink(std::function<void()> onDataChange, std::function<void()> onUpdateRecord = {});
+    ~TFieldDataLink() override;
+    TFieldDataLink(const TFieldDataLink &) = delete;
+    TFieldDataLink &operator=(const TFieldDataLink &) = delete;
+
+    void SetDataSet(TovClient *dataSet);
+    TovClient *DataSet() const { return m_dataSet; }
+    void SetFieldName(const QString &name);
+    const QString &FieldName() const { return m_fieldName; }
+    TField *Field() const;
+    bool AutoEdit = true;
+
+    // The current value (null when the dataset is closed or empty).
+    QVariant Value() const;
+    // True when the field can take a value from the control.
+    bool CanModify() const;
+    // Puts the record into edit (or inserts into an empty dataset) and assigns the value.
+    void Assign(const QVariant &value);
+
+private:
+    void activeChanged() override { m_onDataChange(); }
+    void dataSetChanged() override { m_onDataChange(); }
+    void dataSetScrolled() override { m_onDataChange(); }
+    void recordChanged(TField *field) override;
+    void stateChanged() override { m_onDataChange(); }
+    void updateRecord() override
+    {
+        if (m_onUpdateRecord)
+            m_onUpdateRecord();
+    }
+
+    TovClient *m_dataSet = nullptr;
+    QString m_fieldName;
+    std::function<void()> m_onDataChange;
+    std::function<void()> m_onUpdateRecord;
+};
+
+// Edit box on a field (the grid toolkit's edit box).
+class TwwDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TwwDBEdit(QWidget *parent = nullptr);
+    void SetDataField(TovClient *dataSet, const QString &fieldName);
+    TFieldDataLink &DataLink() { return m_link; }
+    void SetReadOnly(bool value);
+    // Hands typed text to the field now.
+    void UpdateRecord();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void dataChange();
+    TFieldDataLink m_link;
+    bool m_readOnly = false;
+    bool m_modified = false;
+};
+
+// Memo on a text or memo field.
+class TwwDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TwwDBMemo(QWidget *parent = nullptr);
+    void SetDataField(TovClient *dataSet, const QString &fieldName);
+    TFieldDataLink &DataLink() { return m_link; }
+    void SetReadOnly(bool value);
+    void UpdateRecord();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void dataChange();
+    TFieldDataLink m_link;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_loading = false;
+};
+
+// Lookup combo: stores the key of the chosen record of a lookup dataset, shows its result field.
+class TwwDBLookupCombo : public QComboBox, private TDataSetObserver {
+    Q_OBJECT
+public:
+    explicit TwwDBLookupCombo(QWidget *parent = nullptr);
+    ~TwwDBLookupCombo() override;
+    void SetDataField(TovClient *dataSet, const QString &fieldName);
+    // The lookup table, its key field, the field shown, its width in characters and its title.
+    void SetLookup(TovClient *lookupTable, const QString &lookupField, const QString &displayField,
+                   int displayWidth, const QString &title);
+    TFieldDataLink &DataLink() { return m_link; }
+    TovClient *LookupTable() const { return m_lookupTable; }
+    void SetReadOnly(bool value);
+    bool ReadOnly() const { return m_readOnly; }
+
+private:
+    void dataSetChanged() override { reloadList(); }
+    void activeChanged() override { reloadList(); }
+    void reloadList();
+    void dataChange();
+    void choose(int index);
+
+    TFieldDataLink m_link;
+    TovClient *m_lookupTable = nullptr;
+    QString m_lookupField;
+    QString m_displayField;
+    QString m_title;
+    int m_displayWidth = 20;
+    QAbstractTableModel *m_listModel = nullptr;
+    std::vector<QVariant> m_keys;
+    bool m_readOnly = false;
+    bool m_loading = false;
+};
+
+// Date picker that may be empty: typed text in the display format (or its digits alone, with a
+// two-digit year from 1950 to 2049), or a date picked from the calendar.
+class TwwDBDateTimePicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit TwwDBDateTimePicker(QWidget *parent = nullptr);
+    void SetDataField(TovClient *dataSet, const QString &fieldName);
+    TFieldDataLink &DataLink() { return m_link; }
+    // The platform's notation: "dd/mm/yyyy", "ddmmyyyy".
+    void SetDisplayFormat(const QString &format);
+    QString DisplayFormat() const { return m_displayFormat; }
+    void SetReadOnly(bool value);
+    QLineEdit *Editor() const { return m_edit; }
+    QDate Date() const;
+    // Reads the typed text into the field; text that is no date is refused and the field's
+    // value shown again.
+    void UpdateRecord();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void dataChange();
+    void showCalendar();
+
+    TFieldDataLink m_link;
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+    QString m_displayFormat = QStringLiteral("dd/mm/yyyy");
+    bool m_readOnly = false;
+    bool m_modified = false;
+};
+
+// Navigator over a dataset: a row of buttons that move, insert, delete, edit, post and cancel.
+class TwwDBNavigator : public QWidget, private TDataSetObserver {
+    Q_OBJECT
+public:
+    enum TButton {
+        nbFirst, nbPriorPage, nbPrior, nbNext, nbNextPage, nbLast,
+        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbCustom
+    };
+    explicit TwwDBNavigator(QWidget *parent = nullptr);
+    ~TwwDBNavigator() override;
+
+    void SetDataSet(TovClient *dataSet);
+    TovClient *DataSet() const { return m_dataSet; }
+    // The buttons shown, in this order.
+    void SetButtons(const std::vector<TButton> &buttons);
+    std::vector<TButton> Buttons() const { return m_order; }
+    void SetHint(TButton button, const QString &hint);
+    QToolButton *Button(TButton button) const;
+    // The standard hints of the buttons.
+    static QString DefaultHint(TButton button);
+    // What a click on the button does (the custom button does nothing).
+    void Click(TButton button);
+
+Q_SIGNALS:
+    void CustomClick();
+
+private:
+    void activeChanged() override { updateButtons(); }
+    void dataSetChanged() override { updateButtons(); }
+    void dataSetScrolled() override { updateButtons(); }
+    void stateChanged() override { updateButtons(); }
+    void updateButtons();
+
+    TovClient *m_dataSet = nullptr;
+    std::vector<TButton> m_order;
+    std::map<TButton, QToolButton *> m_buttons;
+};
+
+// Hands text typed into the focused data-aware control (or grid cell) to its field, so that a
+// command started from a menu sees it.
+void UpdateFocusedControl();

@@ -1,0 +1,680 @@
+#include "DbGrid.h"
+
+#include "Application.h"
+#include "DbFieldText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A text split into lines as the platform's string list does it: a CR, an LF or the pair ends a
+// line, empty lines are kept, and a break at the very end adds no empty line.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    while (at < size) {
+        const qsizetype start = at;
+        while (at < size && text.at(at) != u'\r' && text.at(at) != u'\n')
+            ++at;
+        lines << text.mid(start, at - start);
+        if (at < size && text.at(at) == u'\r')
+            ++at;
+        if (at < size && text.at(at) == u'\n')
+            ++at;
+    }
+    return lines;
+}
+
+const QString kConfirmDelete = u"Διαγραφή εγγραφής;"_s;
+
+} // namespace
+
+// --- Column list -------------------------------------------------------------------------------
+
+TGridColumn TGridColumn::Parse(const QString &entry)
+{
+    const QStringList parts = entry.split(u'\t');
+    TGridColumn column;
+    column.FieldName = parts.value(0);
+    bool ok = false;
+    const int width = parts.value(1).toInt(&ok);
+    column.Width = ok ? width : 10;
+    column.Title = parts.size() > 2 ? parts.at(2) : column.FieldName;
+    column.ReadOnly = parts.value(3).compare(u"T"_s, Qt::CaseInsensitive) == 0;
+    return column;
+}
+
+QString TGridColumn::Entry(const QString &field, int width, const QString &title, bool readOnly)
+{
+    return field + u'\t' + QString::number(width) + u'\t' + title + u'\t'
+        + (readOnly ? u"T"_s : u"F"_s);
+}
+
+void SetGridColumnTitle(QStringList &selected, const QString &fieldName, const QString &title)
+{
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        QString entry = selected.at(i);
+        entry.replace(u'\t', u'\r');
+        QStringList parts = splitLines(entry);
+        if (parts.size() < 3)
+            continue;
+        if (parts.at(0).compare(fieldName, Qt::CaseInsensitive) != 0)
+            continue;
+        parts[2] = title;
+        QString rebuilt;
+        for (const QString &part : std::as_const(parts))
+            rebuilt += part + u"\r\n"_s;
+        rebuilt.replace(u"\r\n"_s, u"\t"_s);
+        selected[i] = rebuilt;
+        return;
+    }
+}
+
+void SetGridColumnTitle(TwwDBGrid *grid, const QString &fieldName, const QString &title)
+{
+    QStringList selected = grid->Selected();
+    SetGridColumnTitle(selected, fieldName, title);
+    grid->SetSelected(selected);
+}
+
+// --- Model -------------------------------------------------------------------------------------
+
+TDbGridModel::TDbGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+TDbGridModel::~TDbGridModel()
+{
+    if (m_dataSet)
+        m_dataSet->RemoveObserver(this);
+}
+
+void TDbGridModel::SetDataSet(TovClient *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    beginResetModel();
+    if (m_dataSet)
+        m_dataSet->RemoveObserver(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->AddObserver(this);
+    m_rowCount = liveRowCount();
+    m_lastRow = CurrentRow();
+    m_insertRow = -1;
+    endResetModel();
+}
+
+void TDbGridModel::SetReadOnly(bool value)
+{
+    m_readOnly = value;
+    if (m_rowCount > 0 && !m_columns.empty())
+        Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), {});
+}
+
+void TDbGridModel::SetSelected(const QStringList &selected)
+{
+    std::vector<TGridColumn> columns;
+    for (const QString &entry : selected)
+        columns.push_back(TGridColumn::Parse(entry));
+    bool sameFields = columns.size() == m_columns.size();
+    for (std::size_t i = 0; sameFields && i < columns.size(); ++i)
+        sameFields = columns[i].FieldName.compare(m_columns[i].FieldName, Qt::CaseInsensitive) == 0
+            && columns[i].ReadOnly == m_columns[i].ReadOnly;
+    m_selected = selected;
+    if (sameFields) {
+        // Titles and widths only: the cells stay.
+        m_columns = std::move(columns);
+        if (!m_columns.empty())
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        return;
+    }
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_rowCount = liveRowCount();
+    endResetModel();
+}
+
+TField *TDbGridModel::ColumnField(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= columnCount())
+        return nullptr;
+    return m_dataSet->FindField(m_columns.at(std::size_t(column)).FieldName);
+}
+
+int TDbGridModel::ColumnOf(const QString &fieldName) const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int TDbGridModel::CurrentRow() const
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return -1;
+    return m_dataSet->DisplayCurrentRow();
+}
+
+void TDbGridModel::MoveToRow(int row)
+{
+    if (!m_dataSet || !m_dataSet->Active() || row < 0 || row == CurrentRow())
+        return;
+    m_dataSet->MoveToDisplayRow(row);
+}
+
+int TDbGridModel::liveRowCount() const
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return 0;
+    return m_dataSet->DisplayRowCount();
+}
+
+int TDbGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int TDbGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TDbGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    TField *field = ColumnField(index.column());
+    if (!field)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        if (IsNumericField(field))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (index.row() >= liveRowCount())
+        return {};
+    const QVariant value = m_dataSet->DisplayValue(index.row(), field);
+    return FieldDisplayText(field, value);
+}
+
+QVariant TDbGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= columnCount())
+            return {};
+        QString title = m_columns.at(std::size_t(section)).Title;
+        title.replace(u'~', u'\n');
+        return title;
+    }
+    if (section < 0 || section >= m_rowCount || !m_dataSet || section != CurrentRow())
+        return QString();
+    // The record indicator of the current row.
+    switch (m_dataSet->State()) {
+    case TDataSetState::dsEdit: return u"I"_s;
+    case TDataSetState::dsInsert: return u"*"_s;
+    default: return u"\u25B6"_s;
+    }
+}
+
+Qt::ItemFlags TDbGridModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const TField *field = ColumnField(index.column());
+    if (!m_readOnly && field && !m_columns.at(std::size_t(index.column())).ReadOnly && !field->ReadOnly()
+        && field->FieldKind() != TFieldKind::fkCalculated)
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+void TDbGridModel::assign(TField *field, const QVariant &value)
+{
+    if (field->FieldKind() != TFieldKind::fkLookup) {
+        field->SetAsVariant(value);
+        return;
+    }
+    // A lookup column takes one of the lookup's results and stores its key.
+    TField *key = m_dataSet->FieldByName(field->KeyFields);
+    if (value.isNull() || value.toString().isEmpty() || !field->LookupDataSet) {
+        key->Clear();
+        return;
+    }
+    key->SetAsVariant(field->LookupDataSet->Lookup(field->LookupResultField, value,
+                                                   field->LookupKeyFields));
+}
+
+bool TDbGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
+        || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    TField *field = ColumnField(index.column());
+    return RunGuarded([&] {
+        MoveToRow(index.row());
+        if (m_dataSet->State() == TDataSetState::dsBrowse) {
+            if (!m_autoEdit)
+                Abort();
+            m_dataSet->Edit();
+        }
+        assign(field, value);
+    });
+}
+
+// --- Dataset notifications ---------------------------------------------------------------------
+
+void TDbGridModel::reset()
+{
+    beginResetModel();
+    m_rowCount = liveRowCount();
+    m_lastRow = CurrentRow();
+    m_insertRow = -1;
+    endResetModel();
+}
+
+void TDbGridModel::syncRowCount()
+{
+    const int live = liveRowCount();
+    if (live == m_rowCount)
+        return;
+    const bool inserting = m_dataSet && m_dataSet->State() == TDataSetState::dsInsert;
+    const int row = CurrentRow();
+    if (inserting && live == m_rowCount + 1 && row >= 0 && row <= m_rowCount) {
+        beginInsertRows({}, row, row);
+        m_rowCount = live;
+        m_insertRow = row;
+        endInsertRows();
+    } else if (!inserting && live == m_rowCount - 1 && m_insertRow >= 0 && m_insertRow < m_rowCount) {
+        // The record being inserted was given up.
+        beginRemoveRows({}, m_insertRow, m_insertRow);
+        m_rowCount = live;
+        m_insertRow = -1;
+        endRemoveRows();
+    } else {
+        reset();
+    }
+}
+
+void TDbGridModel::rowChangedAll(int row)
+{
+    if (row >= 0 && row < m_rowCount && !m_columns.empty())
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TDbGridModel::activeChanged()
+{
+    reset();
+}
+
+void TDbGridModel::dataSetChanged()
+{
+    reset();
+}
+
+void TDbGridModel::dataSetScrolled()
+{
+    syncRowCount();
+    const int row = CurrentRow();
+    const int previous = m_lastRow;
+    m_lastRow = row;
+    if (previous >= 0 && previous < m_rowCount)
+        Q_EMIT headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0 && row < m_rowCount)
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    Q_EMIT currentRowChanged(row);
+}
+
+void TDbGridModel::recordChanged(TField *field)
+{
+    syncRowCount();
+    const int row = CurrentRow();
+    if (row < 0 || row >= m_rowCount)
+        return;
+    if (!field) {
+        rowChangedAll(row);
+        return;
+    }
+    // The columns of the field, of lookups keyed on it and of calculated fields.
+    for (int column = 0; column < columnCount(); ++column) {
+        const TField *shown = ColumnField(column);
+        if (!shown)
+            continue;
+        bool affected = shown == field || shown->FieldKind() == TFieldKind::fkCalculated;
+        if (!affected && shown->FieldKind() == TFieldKind::fkLookup) {
+            const QStringList keys = splitFieldNames(shown->KeyFields);
+            for (const QString &key : keys)
+                affected = affected || key.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+        }
+        if (affected)
+            Q_EMIT dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
+void TDbGridModel::stateChanged()
+{
+    const int previous = m_lastRow;
+    syncRowCount();
+    if (m_dataSet && m_dataSet->State() != TDataSetState::dsInsert)
+        m_insertRow = -1;
+    const int row = CurrentRow();
+    // Posting or cancelling rewrites the record that was being edited.
+    rowChangedAll(previous);
+    if (row != previous)
+        rowChangedAll(row);
+    if (row >= 0 && row < m_rowCount)
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    m_lastRow = row;
+}
+
+// --- Cell editors ------------------------------------------------------------------------------
+
+QWidget *TDbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                       const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TDbGridModel *>(index.model());
+    const TField *field = model ? model->ColumnField(index.column()) : nullptr;
+    if (field && field->FieldKind() == TFieldKind::fkLookup && field->LookupDataSet
+        && field->LookupDataSet->Active()) {
+        auto *combo = new QComboBox(parent);
+        combo->addItem(QString());
+        TovClient *lookup = field->LookupDataSet;
+        const TField *result = lookup->FindField(field->LookupResultField);
+        for (int row = 0; result && row < lookup->DisplayRowCount(); ++row)
+            combo->addItem(lookup->DisplayValue(row, result).toString());
+        return combo;
+    }
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (field && isStringType(field->DataType()) && field->Size() > 0)
+        edit->setMaxLength(field->Size());
+    return edit;
+}
+
+void TDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->setCurrentIndex(std::max(0, combo->findText(text)));
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        edit->setText(text);
+}
+
+void TDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const auto *gridModel = qobject_cast<const TDbGridModel *>(model);
+    const TField *field = gridModel ? gridModel->ColumnField(index.column()) : nullptr;
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentText() != index.data(Qt::EditRole).toString())
+            model->setData(index, combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText()));
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !edit->isModified())
+        return;
+    model->setData(index, FieldValueFromText(field, edit->text()));
+}
+
+// --- View --------------------------------------------------------------------------------------
+
+TwwDBGrid::TwwDBGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new TDbGridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new TDbGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
+    horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(m_model, &TDbGridModel::currentRowChanged, this, &TwwDBGrid::followDataSet);
+    connect(m_model, &TDbGridModel::updateRecordRequested, this, &TwwDBGrid::CommitEditor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        followDataSet(m_model->CurrentRow());
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        followDataSet(m_model->CurrentRow());
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (m_titleButtons && section >= 0 && section < m_model->columnCount())
+            Q_EMIT TitleButtonClick(m_model->Column(section).FieldName);
+    });
+}
+
+void TwwDBGrid::SetDataSet(TovClient *dataSet)
+{
+    m_model->SetDataSet(dataSet);
+    followDataSet(m_model->CurrentRow());
+}
+
+void TwwDBGrid::SetSelected(const QStringList &selected)
+{
+    m_model->SetSelected(selected);
+    applyColumnWidths();
+    updateFixedView();
+}
+
+void TwwDBGrid::SetReadOnly(bool value)
+{
+    m_model->SetReadOnly(value);
+    setEditTriggers(value ? QAbstractItemView::NoEditTriggers
+                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    if (m_fixedView)
+        m_fixedView->setEditTriggers(editTriggers());
+}
+
+void TwwDBGrid::SetTitleLines(int lines)
+{
+    m_titleLines = std::max(1, lines);
+    const int height = fontMetrics().lineSpacing() * m_titleLines + 8;
+    horizontalHeader()->setFixedHeight(height);
+    if (m_fixedView)
+        m_fixedView->horizontalHeader()->setFixedHeight(height);
+}
+
+void TwwDBGrid::applyColumnWidths()
+{
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        setColumnWidth(column, m_model->Column(column).Width * charWidth + 8);
+}
+
+void TwwDBGrid::SetFixedCols(int count)
+{
+    m_fixedCols = std::max(0, count);
+    if (m_fixedCols > 0 && !m_fixedView) {
+        // A second view over the same model and selection shows the fixed columns on top.
+        m_fixedView = new QTableView(this);
+        m_fixedView->setObjectName(objectName() + u"Fixed"_s);
+        m_fixedView->setModel(m_model);
+        m_fixedView->setSelectionModel(selectionModel());
+        m_fixedView->setItemDelegate(itemDelegate());
+        m_fixedView->setFocusPolicy(Qt::NoFocus);
+        m_fixedView->setEditTriggers(editTriggers());
+        m_fixedView->setSelectionMode(selectionMode());
+        m_fixedView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->setVerticalScrollMode(verticalScrollMode());
+        m_fixedView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        m_fixedView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_fixedView->verticalHeader()->setFixedWidth(verticalHeader()->width());
+        m_fixedView->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+        m_fixedView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+        m_fixedView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_fixedView->setStyleSheet(u"QTableView { border: none; }"_s);
+        viewport()->stackUnder(m_fixedView);
+        connect(m_fixedView->verticalScrollBar(), &QAbstractSlider::valueChanged,
+                verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged,
+                m_fixedView->verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (section < m_fixedCols) {
+                m_fixedView->setColumnWidth(section, size);
+                updateFixedGeometry();
+            }
+        });
+        connect(m_fixedView->horizontalHeader(), &QHeaderView::sectionClicked,
+                horizontalHeader(), &QHeaderView::sectionClicked);
+    }
+    if (m_fixedView)
+        m_fixedView->setVisible(m_fixedCols > 0);
+    updateFixedView();
+}
+
+void TwwDBGrid::updateFixedView()
+{
+    if (!m_fixedView || m_fixedCols <= 0)
+        return;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        m_fixedView->setColumnHidden(column, column >= m_fixedCols);
+        if (column < m_fixedCols)
+            m_fixedView->setColumnWidth(column, columnWidth(column));
+    }
+    updateFixedGeometry();
+}
+
+void TwwDBGrid::updateFixedGeometry()
+{
+    if (!m_fixedView || m_fixedCols <= 0)
+        return;
+    int width = verticalHeader()->width();
+    for (int column = 0; column < std::min(m_fixedCols, m_model->columnCount()); ++column)
+        width += columnWidth(column);
+    m_fixedView->setGeometry(frameWidth(), frameWidth(), width,
+                             viewport()->height() + horizontalHeader()->height());
+}
+
+void TwwDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFixedGeometry();
+}
+
+void TwwDBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    updateFixedGeometry();
+}
+
+QModelIndex TwwDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Keep the cell moved to by the keyboard out from under the fixed columns.
+    if (m_fixedView && cursorAction == MoveLeft && current.column() >= m_fixedCols
+        && visualRect(current).topLeft().x() < m_fixedView->width() - verticalHeader()->width()) {
+        int fixedWidth = 0;
+        for (int column = 0; column < m_fixedCols; ++column)
+            fixedWidth += columnWidth(column);
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - fixedWidth;
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The base commits and closes an editor of the previous cell before the row is left.
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    const int row = current.row();
+    m_column = current.column();
+    if (row == m_model->CurrentRow())
+        return;
+    {
+        // Posting the row left may reread the model; the grid follows the cursor afterwards.
+        QScopedValueRollback<bool> guard(m_syncing, true);
+        RunGuarded([&] { m_model->MoveToRow(row); });
+    }
+    showRow(m_model->CurrentRow(), m_column);
+}
+
+void TwwDBGrid::followDataSet(int row)
+{
+    if (m_syncing)
+        return;
+    showRow(row, currentIndex().isValid() ? currentIndex().column() : m_column);
+}
+
+void TwwDBGrid::showRow(int row, int column)
+{
+    QScopedValueRollback<bool> guard(m_syncing, true);
+    if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
+        const QModelIndex target = m_model->index(row, std::clamp(column, 0, m_model->columnCount() - 1));
+        if (currentIndex() != target) {
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+            scrollTo(target);
+        }
+    } else if (row < 0 && currentIndex().isValid()) {
+        selectionModel()->clearCurrentIndex();
+    }
+    if (row != m_shownRow) {
+        m_shownRow = row;
+        Q_EMIT RowChanged();
+    }
+}
+
+void TwwDBGrid::CommitEditor()
+{
+    // The cell editor is the focused widget inside this grid or its fixed-column view.
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == this || editor == m_fixedView)
+        return;
+    for (QTableView *view : {static_cast<QTableView *>(this), m_fixedView}) {
+        if (view && view->viewport()->isAncestorOf(editor)) {
+            QWidget *cellEditor = editor;
+            while (cellEditor->parentWidget() != view->viewport())
+                cellEditor = cellEditor->parentWidget();
+            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, cellEditor));
+            return;
+        }
+    }
+}
+
+void TwwDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    TovClient *dataSet = m_model->DataSet();
+    if (state() != QAbstractItemView::EditingState && dataSet && dataSet->Active()) {
+        if (event->key() == Qt::Key_Escape
+            && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)) {
+            RunGuarded([&] { dataSet->Cancel(); });
+            return;
+        }
+        if (!m_model->ReadOnly() && event->key() == Qt::Key_Delete
+            && event->modifiers() == Qt::ControlModifier) {
+            if (!dataSet->IsEmpty() && AskYesNo(this, kConfirmDelete))
+                RunGuarded([&] { dataSet->Delete(); });
+            return;
+        }
+        if (!m_model->ReadOnly() && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+            RunGuarded([&] { dataSet->Insert(); });
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
