@@ -1,0 +1,3 @@
+#include "Lyssor.h"
+
+quint8 SupplierMode = 0;

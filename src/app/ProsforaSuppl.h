@@ -1,0 +1,147 @@
+#pragma once
+
+// The main window: the tender header, the offer lines, the participants, the documents and the
+// supplier's catalogue on five tabs, and the menu that starts every workflow. Workflow handlers
+// are public so that the workflow layer and the tests can run them as a click would.
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSessionManager;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class TDmBrief;
+class TdmPromLookup;
+class TwwDBDateTimePicker;
+class TwwDBEdit;
+class TwwDBGrid;
+class TwwDBLookupCombo;
+class TwwDBMemo;
+class TwwDBNavigator;
+
+// Folder of the running executable, ending in a separator (set when the main window is created).
+extern QString ProgramFolder;
+
+class TfrmProsforaSuppl : public QMainWindow {
+    Q_OBJECT
+public:
+    // Binds to the offer module and the reference tables (the module instances by default).
+    explicit TfrmProsforaSuppl(TDmBrief *brief = nullptr, TdmPromLookup *promLookup = nullptr,
+                               QWidget *parent = nullptr);
+    ~TfrmProsforaSuppl() override;
+
+    // True when the offer in memory has no unsaved changes.
+    bool FOfferSaved = true;
+    // The components dialog while it is open; the offer lines' cursor moves refresh it.
+    QWidget *FComponentsDialog = nullptr;
+
+    // The save question on closing; the text is shown when FOfferSaved is false.
+    static QString SaveQuestion();
+    // The session ends: no question, the program ends.
+    void EndSession();
+
+    // Menu.
+    QMenuBar *mnuMain;
+    QMenu *mniFunctions;
+    QAction *mniDiag, *mniSaveTemp, *mniTemoLoad, *mniProsSave, *mniCheckDisk, *mniExit;
+    QMenu *mniReports;
+    QAction *mniOikonomiki, *N115951, *mniTexniki, *N41;
+    QMenu *N1;
+    QAction *N42, *N43;
+    QMenu *mniTools;
+    QAction *mniImpSupplData, *mniClearSupplData;
+    QMenu *mniHelp;
+    QAction *mniManual, *mniAbout;
+
+    QStatusBar *StatusBar1;
+    QLabel *StatusPanel;
+    QTabWidget *PageControl1;
+    QWidget *tshGen, *tshOffer, *TabSheet1, *TabSheet3, *TabSheet2;
+
+    // "Γενικές πληροφορίες".
+    TwwDBLookupCombo *cbxwwDBLookupCombo1;
+    TwwDBDateTimePicker *edtProsfDateSubmit, *wwDBDateTimePicker1, *wwDBDateTimePicker2;
+    TwwDBNavigator *wwDBNavigator1;
+
+    // "Προσφορά".
+    QPushButton *Button1, *Button3, *btnExar, *btnSupplData, *Button2;
+    TwwDBNavigator *wwDBNavigator4;
+    TwwDBGrid *wwDBGrid2;
+    QSplitter *splOffer;
+    QTabWidget *pgcTechnical;
+    TwwDBMemo *memEidosTechical, *memPromTexnikh;
+
+    // "Συμμετέχοντες".
+    TwwDBEdit *edtSupplierName, *edtwwDBEdit2, *edtSupplierAddress, *edtSupplierPhones, *edtSupplierFax,
+        *edtSupplierEmail, *edtDoy, *edtPoli, *edtTk, *edtSupplierNationality, *edtSupplierCode;
+    TwwDBLookupCombo *cbxCategory, *cbxLegalForm;
+    TwwDBNavigator *wwDBNavigator2;
+    TwwDBGrid *wwDBGrid3;
+
+    // "Δικαιολογητικά".
+    TwwDBNavigator *wwDBNavigator3;
+    TwwDBGrid *wwDBGrid1;
+
+    // "Αρχείο ειδών".
+    QPushButton *Button4, *btnSaveSupplData;
+    TwwDBGrid *grdMainSupplData;
+    QLabel *lblSupplTechnical;
+    TwwDBMemo *memSupplTechnical;
+
+    // Writes the first panel of the status bar at once.
+    void SetStatusText(const QString &text);
+
+public Q_SLOTS:
+    void FormCreate();
+    void mniExitClick();
+    void mniAboutClick();
+
+    // Workflows of later parts of the program; they are wired here and filled in there.
+    void mniDiagClick();
+    void mniSaveTempClick();
+    void mniTemoLoadClick();
+    void mniProsSaveClick();
+    void mniCheckDiskClick();
+    void mniOikonomikiClick();
+    void N115951Click();
+    void mniTexnikiClick();
+    void N41Click();
+    void N42Click();
+    void N43Click();
+    void mniImpSupplDataClick();
+    void mniClearSupplDataClick();
+    void Button1Click();
+    void Button3Click();
+    void btnExarClick();
+    void Button2Click();
+    void btnSupplDataClick();
+    void Button4Click();
+    void btnSaveSupplDataClick();
+    void grdMainSupplDataTitleButtonClick(const QString &AFieldName);
+    void edtwwDBEdit2Exit();
+    void wwDBGrid2RowChanged();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+    void buildGeneralTab();
+    void buildOfferTab();
+    void buildParticipantsTab();
+    void buildDocumentsTab();
+    void buildCatalogueTab();
+    void bindData();
+    void connectHandlers();
+    void commitDataRequest(QSessionManager &manager);
+
+    TDmBrief *m_brief;
+    TdmPromLookup *m_promLookup;
+    bool m_sessionEnding = false;
+};

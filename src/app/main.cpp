@@ -1,0 +1,22 @@
+#include "Application.h"
+#include "DataModules.h"
+#include "Lyssor.h"
+#include "ProsforaSuppl.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    SupplierMode = 1;
+    SetApplicationTitle(u"Πρόγραμμα προσφοράς προμηθευτή"_s);
+
+    // The data modules live from here to the end of the program; the main window comes last.
+    if (!RunGuarded([] { CreateDataModules(); }))
+        return 1;
+    TfrmProsforaSuppl window;
+    window.show();
+    const int result = app.exec();
+    DestroyDataModules();
+    return result;
+}
