@@ -4,6 +4,7 @@
 // a cursor over an ordered and filtered view, edit states with their events, index orders,
 // Locate/Lookup, a change log, and the neutral data packet it gives and takes.
 
+#include "CompressDataU.h"
 #include "DataPacket.h"
 #include "Errors.h"
 #include "FieldTypes.h"
@@ -34,7 +35,6 @@ enum TIndexOption : unsigned {
 };
 using TIndexOptions = unsigned;
 
-enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 enum class TEncryptionType { etNone, etDES, etBlowFish };
 enum class TovLookupMethod { lpDefault, lpFast };
 
@@ -147,8 +147,8 @@ struct TIndexDef {
 // Property groups of the component; inert in this program (nothing reaches a server), kept with
 // their defaults.
 struct TovDataCompression {
-    TCompressionLevel FetchLevel = TCompressionLevel::clNone;
-    TCompressionLevel ApplyLevel = TCompressionLevel::clNone;
+    TCompressionLevel FetchLevel = clNone;
+    TCompressionLevel ApplyLevel = clNone;
     float FetchRatio = 0;
     float ApplyRatio = 0;
 };

@@ -1,0 +1,175 @@
+#include "ReadDiag.h"
+
+#include "BriefData.h"
+#include "ComRout.h"
+#include "UiPort.h"
+#include "uDmPromLookup.h"
+
+#include <QDir>
+
+#include <memory>
+
+unsigned char SupplierMode = 1;
+
+namespace {
+
+TField *F(TovClient &dataSet, const char *name) { return dataSet.FieldByName(QLatin1String(name)); }
+
+// Copies every record of the file into target with Insert, field by field in the target's field
+// order, so that the target's rules fire as they do while the user types.
+TovClient *copyFromFile(TovClient &target, const QString &folder)
+{
+    TovClient source;
+    source.LoadDataFile(folder + target.Name);
+    std::vector<std::pair<TField *, TField *>> pairs;
+    for (int i = 0; i < target.FieldCount(); ++i) {
+        TField *to = target.Fields(i);
+        if (to->FieldKind() != TFieldKind::fkData && to->FieldKind() != TFieldKind::fkInternalCalc)
+            continue;
+        if (TField *from = source.FindField(to->FieldName()))
+            pairs.emplace_back(from, to);
+    }
+    for (source.First(); !source.Eof(); source.Next()) {
+        target.Insert();
+        for (const auto &[from, to] : pairs)
+            to->SetAsVariant(from->AsVariant());
+    }
+    if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert)
+        target.Post();
+    return &target;
+}
+
+// Runs a step whose failure the read ignores.
+template <typename Step>
+void ignoringErrors(Step step)
+{
+    try {
+        step();
+    } catch (const EDatabaseError &) {
+    } catch (const EAbort &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder)
+{
+    brief.cdsProsforesM->CreateDataSet();
+    return copyFromFile(*brief.cdsProsforesM, folder);
+}
+
+TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder)
+{
+    brief.cdsProsforesD->CreateDataSet();
+    return copyFromFile(*brief.cdsProsforesD, folder);
+}
+
+TovClient *ReadSupplier(TDmBrief &brief, const QString &folder)
+{
+    brief.cdsSupplier->CreateDataSet();
+    return copyFromFile(*brief.cdsSupplier, folder);
+}
+
+TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
+{
+    TovClient &papers = *brief.cdsProsfPapers;
+    if (!brief.FPapersCreated || !papers.Active()) {
+        papers.CreateDataSet();
+        brief.FPapersCreated = true;
+    } else {
+        // Every record goes, also those that the current supplier's filter hides: otherwise the
+        // documents of the previous offer would stay hidden in memory and reach the new files.
+        const bool filtered = papers.Filtered();
+        papers.SetFiltered(false);
+        papers.First();
+        while (!papers.Eof())
+            papers.Delete();
+        papers.SetFiltered(filtered);
+    }
+    return copyFromFile(papers, folder);
+}
+
+TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder)
+{
+    brief.cdsProsfEidhAntal->CreateDataSet();
+    return copyFromFile(*brief.cdsProsfEidhAntal, folder);
+}
+
+void AttachLineComponents(TDmBrief &brief)
+{
+    TovClient &lines = *brief.cdsProsforesD;
+    TovClient &tender = *brief.cdsDiagExart;
+    TovClient &components = *brief.cdsProsfEidhExa;
+    TField *lineKey = F(lines, "RECSN");
+    TField *lineItem = F(lines, "EIDOSREC_SN");
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.Edit();
+        lineKey->SetAsInteger(NewLocalKey());
+        lines.Post();
+        ignoringErrors([&] {
+            const qint64 item = lineItem->AsInteger();
+            TField *tenderItem = F(tender, "EIDOSREC_SN");
+            for (tender.First(); !tender.Eof(); tender.Next()) {
+                if (tenderItem->AsInteger() != item)
+                    continue;
+                components.Insert();
+                F(components, "EIDOS_DESC")->SetAsVariant(F(tender, "EIDOS_DESC")->AsVariant());
+                F(components, "EIDOS_TECHICAL")->SetAsString(F(tender, "EIDOS_TECHICAL")->AsString());
+                F(components, "AA")->SetAsInteger(F(tender, "AA")->AsInteger());
+                components.Post();
+            }
+        });
+    }
+    lines.First();
+}
+
+void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
+{
+    for (TovClient *ds : lookups.PackageDataSets())
+        ignoringErrors([&] { ds->LoadDataFile(folder + ds->Name); });
+}
+
+void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
+{
+    if (SupplierMode == 1) {
+        // By bare name: the chooser has made the chosen folder the current one.
+        lookups.cdsLkSupplCat->LoadDataFile(QDir::current().filePath(lookups.cdsLkSupplCat->Name));
+        LoadPackageLookups(lookups, folder);
+    }
+    brief.cdsProsforesM->Close();
+    brief.cdsProsforesD->Close();
+    brief.cdsSupplier->Close();
+    brief.cdsProsfEidhAntal->Close();
+
+    ReadProsforesM(brief, folder);
+    const bool composite = F(*brief.cdsProsforesM, "FORCE_SYNTHETA")->AsInteger() == 1;
+    ui.SetCompositeTender(composite);
+    ReadProsforesD(brief, folder);
+    ignoringErrors([&] { ReadProsfPapers(brief, folder); });
+    ReadSupplier(brief, folder);
+    try {
+        brief.cdsDiagExart->LoadDataFile(folder + brief.cdsDiagExart->Name);
+        brief.cdsProsfEidhExa->LoadDataFile(folder + brief.cdsProsfEidhExa->Name);
+        ReadProsfEidhAntal(brief, folder);
+        AttachLineComponents(brief);
+    } catch (const EDatabaseError &e) {
+        ui.ShowMessage(e.message());
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    }
+    ignoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
+    ui.SetOfferSaved(false);
+}
+
+bool ReadTenderPackage(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+{
+    TChooserRequest request;
+    request.showFileList = true;
+    const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
+    if (!answer)
+        return false;
+    ReadTenderFolder(ui, brief, lookups, WithTrailingSeparator(answer->folder));
+    return true;
+}

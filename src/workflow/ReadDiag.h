@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading a tender package: the reference tables, the offer datasets refilled record by record with
+// every rule of the offer module active, the tender's components attached to the offer lines, and
+// the version record. The five copy routines serve the work-file reload and the medium reader too.
+
+#include <QString>
+
+class TDmBrief;
+class TdmPromLookup;
+class TovClient;
+class TUiPort;
+
+// 1: the reference tables come from the files of the package, work folder or medium being read.
+extern unsigned char SupplierMode;
+
+// Copy routines: refill the target from the file of the same name in folder (which ends in a
+// separator). They raise on a missing or unreadable file and on any error while copying.
+TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder);
+TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder);
+TovClient *ReadSupplier(TDmBrief &brief, const QString &folder);
+TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder);
+TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder);
+
+// Gives every offer line a new local key and creates its components from the tender's ones.
+void AttachLineComponents(TDmBrief &brief);
+
+// Loads every reference table of the package from folder, each in a guard that ignores errors.
+void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder);
+
+// The menu command "&Ανάγνωση προκήρυξης...": asks for the folder, then reads the package. Errors
+// of the steps that must succeed propagate; false when the user cancelled the chooser.
+bool ReadTenderPackage(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// The same read from a folder already chosen (and made current).
+void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);

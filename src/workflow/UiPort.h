@@ -1,0 +1,43 @@
+#pragma once
+
+// What a workflow may ask of the user or tell the main window. The window implements it with
+// dialogs; the command-line companion and the tests implement it without widgets.
+
+#include <QString>
+
+#include <optional>
+
+// How a workflow wants the folder chooser set up.
+struct TChooserRequest {
+    QString startFolder;        // empty: where the last chooser was left
+    QString captionSuffix;      // appended to the chooser's caption
+    bool showFileList = true;
+    bool showPathBox = false;   // the box where a folder that does not exist yet may be typed
+};
+
+// The user's answer: the chosen folder (with a trailing separator) and the file name box.
+struct TChooserAnswer {
+    QString folder;
+    QString fileName;
+};
+
+class TUiPort {
+public:
+    virtual ~TUiPort() = default;
+
+    // The folder chooser; no answer when the user cancelled. Choosing a folder makes it the
+    // process's current folder.
+    virtual std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) = 0;
+    // A plain message box.
+    virtual void ShowMessage(const QString &text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Confirm(const QString &text) = 0;
+
+    // State of the main window that workflows change.
+    virtual void SetOfferSaved(bool saved) = 0;
+    // A composite tender shows the components button and disables the alternative-item button.
+    virtual void SetCompositeTender(bool composite) = 0;
+};
+
+// Adds the separator that the readers and writers expect at the end of a folder path.
+QString WithTrailingSeparator(const QString &folder);

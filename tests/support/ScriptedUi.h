@@ -1,0 +1,56 @@
+#pragma once
+
+// A UI port for tests: answers the chooser with a folder given in advance, records every message
+// and fails the test on a message it was not told to expect.
+
+#include "UiPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+
+#include <deque>
+
+class ScriptedUi : public TUiPort {
+public:
+    std::deque<std::optional<TChooserAnswer>> folders;   // one answer per chooser, nullopt = cancel
+    QStringList expectedMessages;
+    QStringList messages;
+    std::deque<bool> confirmations;
+    bool offerSaved = true;
+    std::optional<bool> composite;
+
+    void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
+
+    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override
+    {
+        if (folders.empty()) {
+            ADD_FAILURE() << "unexpected folder chooser";
+            return std::nullopt;
+        }
+        auto answer = folders.front();
+        folders.pop_front();
+        if (answer)
+            QDir::setCurrent(answer->folder);
+        return answer;
+    }
+    void ShowMessage(const QString &text) override
+    {
+        messages << text;
+        if (!expectedMessages.contains(text))
+            ADD_FAILURE() << "unexpected message: " << text.toStdString();
+    }
+    bool Confirm(const QString &text) override
+    {
+        if (confirmations.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        const bool yes = confirmations.front();
+        confirmations.pop_front();
+        return yes;
+    }
+    void SetOfferSaved(bool saved) override { offerSaved = saved; }
+    void SetCompositeTender(bool value) override { composite = value; }
+};
