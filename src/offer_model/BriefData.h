@@ -118,6 +118,7 @@ private:
     QVariant m_afmBeforeEdit;                 // SUPPLIER_AFM of the supplier when its edit began
     std::vector<QVariant> m_deletedLine;      // stored values of the offer line being deleted
     bool m_walkingLines = false;              // RenumberLines is moving through the lines
+    bool m_suppliersOpened = false;           // cdsSupplier opened, no scroll since
 };
 
 // The module's one instance; set by CreateDataModules (DataModules.h).
