@@ -44,6 +44,8 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 
 #include <QDateTime>
 
+#include <gtest/gtest.h>
+
 namespace packettest {
 
 inline packet::Field field(const char *name, TFieldType type, int size = 0, int decimals = 0, quint16 attributes = 0)
@@ -106,6 +108,27 @@ inline packet::DataPacket allTypesPacket()
     };
     p.rows = {values, nulls, edges};
     return p;
+}
+
+// Fields (name, type, size, decimals, attributes) and row values are the same.
+inline void expectSameTable(const packet::DataPacket &read, const packet::DataPacket &written)
+{
+    ASSERT_EQ(read.fields.size(), written.fields.size());
+    for (std::size_t i = 0; i < read.fields.size(); ++i) {
+        SCOPED_TRACE(written.fields[i].name.toStdString());
+        EXPECT_EQ(read.fields[i].name, written.fields[i].name);
+        EXPECT_EQ(read.fields[i].type, written.fields[i].type);
+        EXPECT_EQ(read.fields[i].size, written.fields[i].size);
+        EXPECT_EQ(read.fields[i].decimals, written.fields[i].decimals);
+        EXPECT_EQ(read.fields[i].attributes, written.fields[i].attributes);
+    }
+    ASSERT_EQ(read.rows.size(), written.rows.size());
+    for (std::size_t r = 0; r < read.rows.size(); ++r) {
+        EXPECT_EQ(read.rows[r].state, written.rows[r].state);
+        for (std::size_t f = 0; f < read.fields.size(); ++f)
+            EXPECT_EQ(read.rows[r].values[f], written.rows[r].values[f])
+                << "row " << r << " field " << written.fields[f].name.toStdString();
+    }
 }
 
 } // namespace packettest

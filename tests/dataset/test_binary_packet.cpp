@@ -14,28 +14,6 @@ using packet::DataPacket;
 
 namespace {
 
-void expectSameTable(const DataPacket &read, const DataPacket &written)
-{
-    ASSERT_EQ(read.fields.size(), written.fields.size());
-    for (std::size_t i = 0; i < read.fields.size(); ++i) {
-        SCOPED_TRACE(written.fields[i].name.toStdString());
-        EXPECT_EQ(read.fields[i].name, written.fields[i].name);
-        EXPECT_EQ(read.fields[i].type, written.fields[i].type);
-        EXPECT_EQ(read.fields[i].size, written.fields[i].size);
-        EXPECT_EQ(read.fields[i].decimals, written.fields[i].decimals);
-        EXPECT_EQ(read.fields[i].attributes, written.fields[i].attributes);
-    }
-    ASSERT_EQ(read.rows.size(), written.rows.size());
-    for (std::size_t r = 0; r < read.rows.size(); ++r) {
-        EXPECT_EQ(read.rows[r].state, written.rows[r].state);
-        for (std::size_t f = 0; f < read.fields.size(); ++f)
-            EXPECT_EQ(read.rows[r].values[f], written.rows[r].values[f])
-                << "row " << r << " field " << written.fields[f].name.toStdString();
-    }
-}
-
-quint32 typeWordOf(const DataPacket &p, int i) { return p.fields[i].typeWord; }
-
 TEST(BinaryPacket, EveryFieldTypeRoundTrips)
 {
     DataPacket p = allTypesPacket();
