@@ -1,0 +1,182 @@
+#include "DataFiles.h"
+
+#include "BinaryPacket.h"
+#include "Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+[[noreturn]] void fileError(const QString &path, const QString &what)
+{
+    throw EFileError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what));
+}
+
+packet::DataPacket readPlainPacket(QByteArrayView bytes, PacketFormat *format)
+{
+    if (hasBinaryPacketSignature(bytes)) {
+        if (format)
+            *format = PacketFormat::Binary;
+        return readBinaryPacket(bytes);
+    }
+    QByteArrayView rest = bytes;
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    rest = rest.trimmed();
+    if (!rest.startsWith('<'))
+        throw EFileError(QStringLiteral("The file is not a dataset file (neither a compressed container nor a data packet)"));
+    if (format)
+        *format = PacketFormat::Xml;
+    return readXmlPacket(bytes);
+}
+
+} // namespace
+
+QString packetFormatName(PacketFormat format)
+{
+    switch (format) {
+    case PacketFormat::Container: return QStringLiteral("container");
+    case PacketFormat::Binary: return QStringLiteral("binary");
+    case PacketFormat::Xml: return QStringLiteral("xml");
+    }
+    return {};
+}
+
+packet::DataPacket readPacketBytes(const QByteArray &fileBytes, PacketFormat *format)
+{
+    // The magic is read first, as a stream would: a shorter file is a read error.
+    if (fileBytes.size() < kContainerMagicSize)
+        throw EFileError(QStringLiteral("Stream read error: the file holds %1 bytes, fewer than %2")
+                             .arg(fileBytes.size()).arg(kContainerMagicSize));
+    if (QByteArrayView(fileBytes).first(kContainerMagicSize) != QByteArrayView(kContainerMagic, kContainerMagicSize))
+        return readPlainPacket(fileBytes, format);
+    QByteArray packetBytes;
+    DecompressPacket(fileBytes.sliced(kContainerMagicSize), packetBytes);
+    if (format)
+        *format = PacketFormat::Container;
+    if (packetBytes.isEmpty())
+        throw EFileError(QStringLiteral("Error: the container holds no data"));
+    PacketFormat inner = PacketFormat::Binary;
+    return readPlainPacket(packetBytes, &inner);
+}
+
+packet::DataPacket loadPacketFile(const QString &path, PacketFormat *format)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        fileError(path, QStringLiteral("the file does not exist"));
+    if (!file.open(QIODevice::ReadOnly))
+        fileError(path, QStringLiteral("cannot open the file (%1)").arg(file.errorString()));
+    const qint64 size = file.size();
+    if (size > qint64(0x7FFFFFFF))
+        fileError(path, QStringLiteral("the file is too large for a dataset file"));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        fileError(path, QStringLiteral("cannot read the file (%1)").arg(file.errorString()));
+    file.close();
+    try {
+        return readPacketBytes(bytes, format);
+    } catch (const EFileError &e) {
+        fileError(path, e.message());
+    }
+}
+
+QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel level)
+{
+    QByteArray compressed;
+    CompressPacket(writeBinaryPacket(packet), compressed, level);
+    QByteArray bytes;
+    bytes.reserve(kContainerMagicSize + compressed.size());
+    bytes.append(kContainerMagic, kContainerMagicSize).append(compressed);
+    return bytes;
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).isDir())
+        fileError(path, QStringLiteral("cannot write the file: a folder has that name"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fileError(path, QStringLiteral("cannot create the file (%1)").arg(file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fileError(path, QStringLiteral("cannot write the file (%1)").arg(reason));
+    }
+    if (!file.commit())
+        fileError(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()));
+}
+
+void savePacketFile(const QString &path, const packet::DataPacket &packet, TCompressionLevel level)
+{
+    writeFileAtomically(path, containerBytes(packet, level));
+}
+
+void savePlainBinaryFile(const QString &path, const packet::DataPacket &packet)
+{
+    writeFileAtomically(path, writeBinaryPacket(packet));
+}
+
+void savePlainXmlFile(const QString &path, const packet::DataPacket &packet, XmlEncoding encoding)
+{
+    writeFileAtomically(path, writeXmlPacket(packet, encoding));
+}
+
+std::vector<packet::Row> currentRows(const packet::DataPacket &p)
+{
+    const std::size_t count = p.rows.size();
+    // replaced[i] = the version row i replaced (0-based), from the modify entries of the log.
+    std::vector<std::size_t> replaced(count, SIZE_MAX);
+    const std::vector<std::uint32_t> log = p.changeLog();
+    for (std::size_t i = 0; i + 2 < log.size(); i += 3) {
+        const std::uint32_t row = log[i], old = log[i + 1], kind = log[i + 2];
+        if (kind == packet::ckModify && row >= 1 && row <= count && old >= 1 && old <= count && row != old)
+            replaced[row - 1] = old - 1;
+    }
+    // The first version of a row's chain gives its place; a chain never runs longer than the rows.
+    const auto root = [&](std::size_t i) {
+        for (std::size_t steps = 0; replaced[i] != SIZE_MAX && steps < count; ++steps)
+            i = replaced[i];
+        return i;
+    };
+
+    std::vector<std::pair<std::size_t, std::size_t>> visible;   // (place, row)
+    for (std::size_t i = 0; i < count; ++i)
+        if (!(p.rows[i].state & (packet::rsOriginal | packet::rsDeleted | packet::rsUnused)))
+            visible.emplace_back(root(i), i);
+    std::stable_sort(visible.begin(), visible.end());
+
+    std::vector<packet::Row> rows;
+    rows.reserve(visible.size());
+    for (const auto &[place, i] : visible) {
+        packet::Row row = p.rows[i];
+        row.values.resize(p.fields.size());
+        for (qsizetype f = 0; f < row.notChanged.size() && f < qsizetype(p.fields.size()); ++f) {
+            if (!row.notChanged.testBit(f))
+                continue;
+            row.values[f] = QVariant();
+            if (!(row.state & packet::rsModified) || !isBlobType(p.fields[f].type))
+                continue;
+            // Follow the chain back to the version that holds the value.
+            std::size_t from = replaced[i];
+            for (std::size_t steps = 0; from != SIZE_MAX && steps < count; ++steps) {
+                const packet::Row &older = p.rows[from];
+                if (f >= older.notChanged.size() || !older.notChanged.testBit(f)) {
+                    if (std::size_t(f) < older.values.size())
+                        row.values[f] = older.values[f];
+                    break;
+                }
+                from = replaced[from];
+            }
+        }
+        row.notChanged.clear();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
