@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// The subcommands of lyssor-tool. Each takes the arguments after its name and returns the exit
+// status; to add one, write its function in its own file and list it in main.cpp.
+
+namespace tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;   // a file could not be read or written
+inline constexpr int kExitUsage = 2;
+
+// Wrong arguments: main prints the message and the usage and exits with kExitUsage.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct Command {
+    const char *name;
+    const char *usage;     // arguments, e.g. "FILE [--json]"
+    const char *summary;
+    int (*run)(const QStringList &args);
+};
+
+int dumpCommand(const QStringList &args);
+int convertCommand(const QStringList &args);
+
+// Output helpers: UTF-8 to stdout, and one error line to stderr.
+void printOut(const QByteArray &utf8);
+void printError(const QString &message);
+
+} // namespace tool

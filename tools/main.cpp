@@ -1,0 +1,75 @@
+// lyssor-tool: inspect and convert dataset files from the command line.
+#include "Commands.h"
+
+#include "Errors.h"
+
+#include <cstdio>
+#include <span>
+
+namespace tool {
+
+void printOut(const QByteArray &utf8)
+{
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+}
+
+void printError(const QString &message)
+{
+    QString line = message;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    std::fprintf(stderr, "lyssor-tool: error: %s\n", line.toUtf8().constData());
+}
+
+} // namespace tool
+
+namespace {
+
+const tool::Command kCommands[] = {
+    {"dump", "FILE [--json]", "print the fields and rows of a dataset file (container, binary or XML)", tool::dumpCommand},
+    {"convert", "IN OUT --to binary|xml|container [--level 0|1|6|9] [--utf8]",
+     "write a dataset file in another form (container level defaults to 1)", tool::convertCommand},
+};
+
+void printUsage(std::FILE *to)
+{
+    std::fprintf(to, "usage: lyssor-tool COMMAND ARGS\n\ncommands:\n");
+    for (const auto &c : kCommands)
+        std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (char *arg : std::span(argv, size_t(argc)).subspan(1))
+        args << QString::fromLocal8Bit(arg);
+    if (args.isEmpty()) {
+        printUsage(stderr);
+        return tool::kExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == u"help" || name == u"--help" || name == u"-h") {
+        printUsage(stdout);
+        return tool::kExitOk;
+    }
+    for (const auto &c : kCommands) {
+        if (name != QLatin1String(c.name))
+            continue;
+        try {
+            return c.run(args);
+        } catch (const tool::UsageError &e) {
+            std::fprintf(stderr, "lyssor-tool %s: %s\nusage: lyssor-tool %s %s\n", c.name, e.what(), c.name, c.usage);
+            return tool::kExitUsage;
+        } catch (const EDatabaseError &e) {
+            tool::printError(e.message());
+            return tool::kExitFailure;
+        } catch (const std::exception &e) {
+            tool::printError(QString::fromLocal8Bit(e.what()));
+            return tool::kExitFailure;
+        }
+    }
+    std::fprintf(stderr, "lyssor-tool: unknown command '%s'\n", name.toLocal8Bit().constData());
+    printUsage(stderr);
+    return tool::kExitUsage;
+}
