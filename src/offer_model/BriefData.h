@@ -19,6 +19,9 @@
 
 class TdmPromLookup;
 
+// Besides the handlers named below, the module keeps for itself: AfterOpen and the OnChange of
+// RECSN of cdsProsforesD, cdsProsfEidhExa and cdsProsfEidhAntal (keys in use, for NewLocalKey),
+// and AfterOpen, BeforeEdit and the OnChange of RECSN of cdsSupplier.
 class TDmBrief {
 public:
     // The lookup fields point into promLookup, which must outlive this module.
