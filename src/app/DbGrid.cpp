@@ -194,7 +194,7 @@ int TDbGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TDbGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
         return {};
@@ -206,9 +206,19 @@ QVariant TDbGridModel::data(const QModelIndex &index, int role) const
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
-    if (index.row() >= liveRowCount())
+    // While the views are told of a row that came or went, the rows keep their old places.
+    int row = index.row();
+    if (m_announcedInsert >= 0 && row >= m_announcedInsert)
+        ++row;
+    if (m_announcedRemove >= 0) {
+        if (row == m_announcedRemove)
+            return {};
+        if (row > m_announcedRemove)
+            --row;
+    }
+    if (row >= liveRowCount())
         return {};
-    const QVariant value = m_dataSet->DisplayValue(index.row(), field);
+    const QVariant value = m_dataSet->DisplayValue(row, field);
     return FieldDisplayText(field, value);
 }
 
@@ -235,7 +245,7 @@ QVariant TDbGridModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags TDbGridModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const TField *field = ColumnField(index.column());
@@ -263,8 +273,7 @@ void TDbGridModel::assign(TField *field, const QVariant &value)
 
 bool TDbGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
-        || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     TField *field = ColumnField(index.column());
     return RunGuarded([&] {
@@ -297,13 +306,17 @@ void TDbGridModel::syncRowCount()
     const bool inserting = m_dataSet && m_dataSet->State() == TDataSetState::dsInsert;
     const int row = CurrentRow();
     if (inserting && live == m_rowCount + 1 && row >= 0 && row <= m_rowCount) {
+        m_announcedInsert = row;
         beginInsertRows({}, row, row);
+        m_announcedInsert = -1;
         m_rowCount = live;
         m_insertRow = row;
         endInsertRows();
     } else if (!inserting && live == m_rowCount - 1 && m_insertRow >= 0 && m_insertRow < m_rowCount) {
         // The record being inserted was given up.
+        m_announcedRemove = m_insertRow;
         beginRemoveRows({}, m_insertRow, m_insertRow);
+        m_announcedRemove = -1;
         m_rowCount = live;
         m_insertRow = -1;
         endRemoveRows();
@@ -447,7 +460,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
-    horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
 
@@ -492,9 +505,14 @@ void TwwDBGrid::SetTitleLines(int lines)
 {
     m_titleLines = std::max(1, lines);
     const int height = fontMetrics().lineSpacing() * m_titleLines + 8;
+    const Qt::Alignment alignment = m_titleLines > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap)
+                                                     : Qt::Alignment(Qt::AlignCenter);
+    horizontalHeader()->setDefaultAlignment(alignment);
     horizontalHeader()->setFixedHeight(height);
-    if (m_fixedView)
+    if (m_fixedView) {
+        m_fixedView->horizontalHeader()->setDefaultAlignment(alignment);
         m_fixedView->horizontalHeader()->setFixedHeight(height);
+    }
 }
 
 void TwwDBGrid::applyColumnWidths()
@@ -526,7 +544,7 @@ void TwwDBGrid::SetFixedCols(int count)
         m_fixedView->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
         m_fixedView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
         m_fixedView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_fixedView->setStyleSheet(u"QTableView { border: none; }"_s);
+        m_fixedView->setFrameShape(QFrame::NoFrame);
         viewport()->stackUnder(m_fixedView);
         connect(m_fixedView->verticalScrollBar(), &QAbstractSlider::valueChanged,
                 verticalScrollBar(), &QAbstractSlider::setValue);
@@ -641,18 +659,14 @@ void TwwDBGrid::showRow(int row, int column)
 
 void TwwDBGrid::CommitEditor()
 {
-    // The cell editor is the focused widget inside this grid or its fixed-column view.
-    QWidget *editor = QApplication::focusWidget();
-    if (!editor || editor == this || editor == m_fixedView)
-        return;
+    // Cell editors are the visible direct children of a viewport.
     for (QTableView *view : {static_cast<QTableView *>(this), m_fixedView}) {
-        if (view && view->viewport()->isAncestorOf(editor)) {
-            QWidget *cellEditor = editor;
-            while (cellEditor->parentWidget() != view->viewport())
-                cellEditor = cellEditor->parentWidget();
-            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, cellEditor));
-            return;
-        }
+        if (!view)
+            continue;
+        const auto editors = view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *editor : editors)
+            if (editor->isVisible() && (qobject_cast<QLineEdit *>(editor) || qobject_cast<QComboBox *>(editor)))
+                QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
     }
 }
 

@@ -87,6 +87,8 @@ private:
     int m_rowCount = 0;          // the row count the views were last told
     int m_lastRow = -1;          // current row when last seen
     int m_insertRow = -1;        // row of the record being inserted
+    int m_announcedInsert = -1;  // row being announced as inserted (already in the dataset)
+    int m_announcedRemove = -1;  // row being announced as removed (already gone)
 };
 
 // Editors of the grid's cells: a line edit sized to the field, a list of the lookup values for a

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Application.h"
+#include "ovClientU.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Captures the error, confirmation and message boxes for the life of a test.
+class TBoxCapture {
+public:
+    TBoxCapture()
+    {
+        TUiHooks::ErrorBoxHook = [this](const QString &text) { Errors << text; };
+        TUiHooks::ConfirmHook = [this](const QString &text) {
+            Questions << text;
+            return Answer;
+        };
+        TUiHooks::MessageHook = [this](const QString &text) { Messages << text; };
+    }
+    ~TBoxCapture()
+    {
+        TUiHooks::ErrorBoxHook = nullptr;
+        TUiHooks::ConfirmHook = nullptr;
+        TUiHooks::MessageHook = nullptr;
+    }
+    QStringList Errors, Questions, Messages;
+    bool Answer = false;
+};
+
+// A small dataset of items: CODE (text 10), NAME (text 20, read-only field), QTY (integer),
+// UNIT (integer key) and the lookup UNITNAME over a units table.
+struct TItems {
+    std::unique_ptr<TovClient> units = std::make_unique<TovClient>(QStringLiteral("units"));
+    std::unique_ptr<TovClient> items = std::make_unique<TovClient>(QStringLiteral("items"));
+
+    explicit TItems(int count)
+    {
+        units->AddField(QStringLiteral("RECSN"), TFieldType::ftInteger);
+        units->AddField(QStringLiteral("MM_NAME"), TFieldType::ftString, 20);
+        units->CreateDataSet();
+        for (int i = 1; i <= 2; ++i) {
+            units->Append();
+            units->FieldByName(QStringLiteral("RECSN"))->SetAsInteger(i);
+            units->FieldByName(QStringLiteral("MM_NAME"))->SetAsString(i == 1 ? QStringLiteral("τεμ.") : QStringLiteral("κιβ."));
+            units->Post();
+        }
+        items->AddField(QStringLiteral("CODE"), TFieldType::ftString, 10);
+        items->AddField(QStringLiteral("NAME"), TFieldType::ftString, 20)->SetReadOnly(true);
+        items->AddField(QStringLiteral("QTY"), TFieldType::ftInteger);
+        items->AddField(QStringLiteral("UNIT"), TFieldType::ftInteger);
+        items->AddLookupField(QStringLiteral("UNITNAME"), TFieldType::ftString, 20, QStringLiteral("UNIT"),
+                              units.get(), QStringLiteral("RECSN"), QStringLiteral("MM_NAME"), false);
+        items->CreateDataSet();
+        for (int i = 0; i < count; ++i) {
+            items->Append();
+            items->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("C%1").arg(i));
+            items->FieldByName(QStringLiteral("QTY"))->SetAsInteger(i * 10);
+            items->FieldByName(QStringLiteral("UNIT"))->SetAsInteger(1 + i % 2);
+            items->Post();
+        }
+        items->First();
+    }
+};

@@ -1,0 +1,50 @@
+#include "Application.h"
+#include "Errors.h"
+#include "TestSupport.h"
+#include "VersionInfo.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(ErrorBox, ShowsTheMessageOnceAndAbortIsSilent)
+{
+    TBoxCapture boxes;
+    EXPECT_FALSE(RunGuarded([] { throw EDatabaseError(u"Δεν βρέθηκε το αρχείο"_s); }));
+    EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(RunGuarded([] { Abort(); }));
+    EXPECT_TRUE(RunGuarded([] {}));
+    EXPECT_EQ(boxes.Errors, (QStringList{u"Δεν βρέθηκε το αρχείο"_s, u"disk full"_s}));
+}
+
+TEST(ErrorBox, ErrorsReachingTheEventLoopAreShown)
+{
+    TBoxCapture boxes;
+    struct Thrower : QObject {
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User)
+                throw EDatabaseError(u"Σφάλμα"_s);
+            if (e->type() == QEvent::User + 1)
+                Abort();
+            return QObject::event(e);
+        }
+    } receiver;
+    QEvent first(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &first);
+    QEvent second(QEvent::Type(QEvent::User + 1));
+    QCoreApplication::sendEvent(&receiver, &second);
+    EXPECT_EQ(boxes.Errors, QStringList{u"Σφάλμα"_s});
+}
+
+TEST(VersionCaption, IsVerAndFourNumbers)
+{
+    QString caption = u"unchanged"_s;
+    GetVersionCaption(caption);
+    EXPECT_TRUE(QRegularExpression(u"^ Ver \\d+\\.\\d+\\.\\d+\\.\\d+$"_s).match(caption).hasMatch()) << caption.toStdString();
+    EXPECT_EQ(caption, u" Ver "_s + FileVersionText());
+    EXPECT_EQ(FileVersionText(), u"0.1.0.1"_s);
+}

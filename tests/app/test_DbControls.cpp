@@ -1,0 +1,200 @@
+#include "DbControls.h"
+#include "DbFieldText.h"
+#include "TestSupport.h"
+
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+struct DateCase {
+    QString text;
+    QString format;
+    TDateParse result;
+    QDate date;
+};
+
+class DateTextTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTextTest, ReadsTypedDates)
+{
+    QDate date;
+    EXPECT_EQ(ParseDateText(GetParam().text, GetParam().format, &date), GetParam().result);
+    if (GetParam().result == TDateParse::Valid)
+        EXPECT_EQ(date, GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateTextTest,
+    ::testing::Values(
+        DateCase{u"010150"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
+        DateCase{u"311249"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
+        DateCase{u"010150"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
+        DateCase{u"311249"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
+        DateCase{u"15031999"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
+        DateCase{u"15/03/99"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
+        DateCase{u"1/2/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2030, 2, 1)},
+        DateCase{u"  "_s, u"dd/mm/yyyy"_s, TDateParse::Empty, {}},
+        DateCase{u"310299"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}},
+        DateCase{u"12/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Invalid, {}},
+        DateCase{u"1234"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}}));
+
+namespace {
+
+struct DateData {
+    TovClient ds{u"header"_s};
+    DateData()
+    {
+        ds.AddField(u"SUBMIT"_s, TFieldType::ftDateTime);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(u"SUBMIT"_s)->SetAsVariant(DateValue(QDate(2014, 5, 1)));
+        ds.Post();
+    }
+};
+
+} // namespace
+
+TEST(DateTimePicker, ShowsTheFieldInItsFormatAndTakesTypedDates)
+{
+    DateData data;
+    TBoxCapture boxes;
+    TwwDBDateTimePicker picker;
+    picker.SetDisplayFormat(u"ddmmyyyy"_s);
+    picker.SetDataField(&data.ds, u"SUBMIT"_s);
+    EXPECT_EQ(picker.Editor()->text(), u"01052014"_s);
+
+    picker.SetDisplayFormat(u"dd/mm/yyyy"_s);
+    EXPECT_EQ(picker.Editor()->text(), u"01/05/2014"_s);
+
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), u"311249"_s);
+    EXPECT_EQ(data.ds.State(), TDataSetState::dsEdit);
+    picker.UpdateRecord();
+    EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2049, 12, 31));
+    EXPECT_EQ(picker.Editor()->text(), u"31/12/2049"_s);
+
+    // The picker can be empty.
+    picker.Editor()->selectAll();
+    QTest::keyClick(picker.Editor(), Qt::Key_Delete);
+    picker.UpdateRecord();
+    EXPECT_TRUE(data.ds.FieldByName(u"SUBMIT"_s)->IsNull());
+    EXPECT_TRUE(picker.Editor()->text().isEmpty());
+    EXPECT_TRUE(boxes.Errors.isEmpty());
+}
+
+TEST(DateTimePicker, TextThatIsNoDateKeepsTheValue)
+{
+    DateData data;
+    TwwDBDateTimePicker picker;
+    picker.SetDataField(&data.ds, u"SUBMIT"_s);
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), u"99/99/99"_s);
+    picker.UpdateRecord();
+    EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2014, 5, 1));
+    EXPECT_EQ(picker.Editor()->text(), u"01/05/2014"_s);
+}
+
+TEST(DateTimePicker, PostHandsOverTypedText)
+{
+    DateData data;
+    TwwDBDateTimePicker picker;
+    picker.SetDataField(&data.ds, u"SUBMIT"_s);
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), u"02/03/2020"_s);
+    data.ds.Post();
+    EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2020, 3, 2));
+}
+
+TEST(DBEdit, TypingEditsTheRecordAndFollowsTheCursor)
+{
+    TItems data(3);
+    TwwDBEdit edit;
+    edit.SetDataField(data.items.get(), u"code"_s);
+    EXPECT_EQ(edit.text(), u"C0"_s);
+    EXPECT_EQ(edit.maxLength(), 10);
+    data.items->Next();
+    EXPECT_EQ(edit.text(), u"C1"_s);
+    edit.selectAll();
+    QTest::keyClicks(&edit, u"XY"_s);
+    EXPECT_EQ(data.items->State(), TDataSetState::dsEdit);
+    data.items->Post();
+    EXPECT_EQ(data.items->FieldByName(u"CODE"_s)->AsString(), u"XY"_s);
+
+    TwwDBEdit readOnly;
+    readOnly.SetDataField(data.items.get(), u"NAME"_s);
+    EXPECT_TRUE(readOnly.isReadOnly());
+}
+
+TEST(DBMemo, ShowsAndTakesText)
+{
+    TItems data(2);
+    TwwDBMemo memo;
+    memo.SetDataField(data.items.get(), u"CODE"_s);
+    EXPECT_EQ(memo.toPlainText(), u"C0"_s);
+    memo.setPlainText(u"M"_s);
+    EXPECT_EQ(data.items->State(), TDataSetState::dsEdit);
+    memo.UpdateRecord();
+    data.items->Post();
+    EXPECT_EQ(data.items->FieldByName(u"CODE"_s)->AsString(), u"M"_s);
+}
+
+TEST(DBLookupCombo, ShowsTheResultAndStoresTheKey)
+{
+    TItems data(2);
+    TwwDBLookupCombo combo;
+    combo.SetDataField(data.items.get(), u"UNIT"_s);
+    combo.SetLookup(data.units.get(), u"RECSN"_s, u"MM_NAME"_s, 30, u"Μονάδα"_s);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), u"τεμ."_s);
+    EXPECT_EQ(combo.model()->headerData(0, Qt::Horizontal).toString(), u"Μονάδα"_s);
+    Q_EMIT combo.activated(1);
+    EXPECT_EQ(data.items->FieldByName(u"UNIT"_s)->AsInteger(), 2);
+    data.items->Post();
+    data.items->Edit();
+    data.items->FieldByName(u"UNIT"_s)->SetAsInteger(99);   // no such unit: shows nothing
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST(DBNavigator, ButtonsHintsAndActions)
+{
+    TItems data(25);
+    TBoxCapture boxes;
+    TwwDBNavigator nav;
+    nav.SetButtons({TwwDBNavigator::nbFirst, TwwDBNavigator::nbPriorPage, TwwDBNavigator::nbPrior,
+                    TwwDBNavigator::nbNext, TwwDBNavigator::nbNextPage, TwwDBNavigator::nbLast,
+                    TwwDBNavigator::nbInsert, TwwDBNavigator::nbDelete, TwwDBNavigator::nbEdit,
+                    TwwDBNavigator::nbPost, TwwDBNavigator::nbCancel});
+    nav.SetDataSet(data.items.get());
+    EXPECT_EQ(nav.findChildren<QToolButton *>().size(), 11);
+    EXPECT_EQ(nav.Button(TwwDBNavigator::nbPriorPage)->toolTip(), u"Μετακίνηση πίσω 10 εγγραφές"_s);
+    EXPECT_EQ(nav.Button(TwwDBNavigator::nbDelete)->statusTip(), u"Διαγραφή τρέχουσας εγγραφής"_s);
+    EXPECT_FALSE(nav.Button(TwwDBNavigator::nbFirst)->isEnabled());
+    EXPECT_FALSE(nav.Button(TwwDBNavigator::nbPost)->isEnabled());
+
+    nav.Click(TwwDBNavigator::nbNextPage);
+    EXPECT_EQ(data.items->RecNo(), 11);
+    nav.Click(TwwDBNavigator::nbLast);
+    EXPECT_EQ(data.items->RecNo(), 25);
+    EXPECT_FALSE(nav.Button(TwwDBNavigator::nbNext)->isEnabled());
+    nav.Click(TwwDBNavigator::nbPriorPage);
+    EXPECT_EQ(data.items->RecNo(), 15);
+    nav.Click(TwwDBNavigator::nbEdit);
+    EXPECT_TRUE(nav.Button(TwwDBNavigator::nbPost)->isEnabled());
+    nav.Click(TwwDBNavigator::nbCancel);
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+
+    // Delete asks first; No keeps the record.
+    boxes.Answer = false;
+    nav.Click(TwwDBNavigator::nbDelete);
+    EXPECT_EQ(boxes.Questions, QStringList{u"Διαγραφή εγγραφής;"_s});
+    EXPECT_EQ(data.items->RecordCount(), 25);
+    boxes.Answer = true;
+    nav.Click(TwwDBNavigator::nbDelete);
+    EXPECT_EQ(data.items->RecordCount(), 24);
+
+    nav.SetHint(TwwDBNavigator::nbDelete, u"Διαγραφή της τρέχουσας εγγραφής"_s);
+    EXPECT_EQ(nav.Button(TwwDBNavigator::nbDelete)->toolTip(), u"Διαγραφή της τρέχουσας εγγραφής"_s);
+}

@@ -1,0 +1,217 @@
+#include "DbGrid.h"
+#include "TestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+struct TitleCase {
+    QStringList before;
+    QString field;
+    QString title;
+    QStringList after;
+};
+
+class SetGridColumnTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(SetGridColumnTitleTest, RebuildsTheMatchingEntry)
+{
+    QStringList list = GetParam().before;
+    SetGridColumnTitle(list, GetParam().field, GetParam().title);
+    EXPECT_EQ(list, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetGridColumnTitleTest,
+    ::testing::Values(
+        // The rebuilt entry ends in a tab.
+        TitleCase{{u"codeaa\t6\told\tT"_s}, u"codeaa"_s, u"Α/A Γ.Π."_s, {u"codeaa\t6\tΑ/A Γ.Π.\tT\t"_s}},
+        // Other letter case finds the column; only the first match changes.
+        TitleCase{{u"A\t1\tx\tF"_s, u"FACTORY_1\t10\tf\tF"_s, u"factory_1\t10\tg\tF"_s}, u"Factory_1"_s,
+                  u"Εργοστάσιο α."_s,
+                  {u"A\t1\tx\tF"_s, u"FACTORY_1\t10\tΕργοστάσιο α.\tF\t"_s, u"factory_1\t10\tg\tF"_s}},
+        // A field no column shows changes nothing.
+        TitleCase{{u"codeaa\t6\told\tT"_s}, u"PRICE"_s, u"Τιμή"_s, {u"codeaa\t6\told\tT"_s}},
+        // Entries of fewer than three parts are skipped.
+        TitleCase{{u"codeaa\t6"_s, u"codeaa\t6\told"_s}, u"codeaa"_s, u"new"_s, {u"codeaa\t6"_s, u"codeaa\t6\tnew\t"_s}},
+        // Empty parts are kept; a tab at the end adds no part.
+        TitleCase{{u"f\t\told\t\tX\t"_s}, u"f"_s, u"t"_s, {u"f\t\tt\t\tX\t"_s}}));
+
+namespace {
+
+QStringList itemColumns()
+{
+    return {TGridColumn::Entry(u"CODE"_s, 10, u"Κωδικός"_s, false), TGridColumn::Entry(u"NAME"_s, 20, u"Όνομα"_s, false),
+            TGridColumn::Entry(u"QTY"_s, 6, u"Ποσότητα"_s, true), TGridColumn::Entry(u"UNITNAME"_s, 10, u"Μονάδα"_s, false)};
+}
+
+struct GridFixture : ::testing::Test {
+    TItems data{5};
+    TBoxCapture boxes;
+    TwwDBGrid grid;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    void SetUp() override
+    {
+        grid.SetSelected(itemColumns());
+        grid.SetDataSet(data.items.get());
+        tester = std::make_unique<QAbstractItemModelTester>(
+            grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        grid.resize(600, 300);
+    }
+    QModelIndex cell(int row, int column) const { return grid.Model()->index(row, column); }
+};
+
+} // namespace
+
+TEST_F(GridFixture, ShowsColumnsTitlesAndLookupResults)
+{
+    EXPECT_EQ(grid.Model()->rowCount(), 5);
+    EXPECT_EQ(grid.Model()->columnCount(), 4);
+    EXPECT_EQ(grid.Model()->headerData(0, Qt::Horizontal).toString(), u"Κωδικός"_s);
+    EXPECT_EQ(cell(3, 0).data().toString(), u"C3"_s);
+    EXPECT_EQ(cell(3, 2).data().toString(), u"30"_s);
+    EXPECT_EQ(cell(0, 3).data().toString(), u"τεμ."_s);
+    EXPECT_EQ(cell(1, 3).data().toString(), u"κιβ."_s);
+}
+
+TEST_F(GridFixture, GridAndDataSetShareTheCurrentRow)
+{
+    grid.setCurrentIndex(cell(3, 1));
+    EXPECT_EQ(data.items->RecNo(), 4);
+    data.items->First();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    data.items->Last();
+    EXPECT_EQ(grid.currentIndex().row(), 4);
+}
+
+TEST_F(GridFixture, TypingEditsAndLeavingTheRowPosts)
+{
+    grid.setCurrentIndex(cell(1, 0));
+    EXPECT_TRUE(grid.Model()->setData(cell(1, 0), u"NEW"_s));
+    EXPECT_EQ(data.items->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(cell(1, 0).data().toString(), u"NEW"_s);
+    grid.setCurrentIndex(cell(2, 0));
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.items->RecNo(), 3);
+    data.items->SetRecNo(2);
+    EXPECT_EQ(data.items->FieldByName(u"CODE"_s)->AsString(), u"NEW"_s);
+    EXPECT_TRUE(boxes.Errors.isEmpty());
+}
+
+TEST_F(GridFixture, TypingThroughTheCellEditor)
+{
+    grid.show();
+    grid.setCurrentIndex(cell(0, 0));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"ABC"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits on Return through a queued call
+    EXPECT_EQ(data.items->State(), TDataSetState::dsEdit);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.items->RecNo(), 2);
+    data.items->First();
+    EXPECT_EQ(data.items->FieldByName(u"CODE"_s)->AsString(), u"ABC"_s);
+}
+
+TEST_F(GridFixture, ReadOnlyColumnsAndFieldsRefuseEdits)
+{
+    EXPECT_FALSE(cell(0, 2).flags() & Qt::ItemIsEditable);   // column marked read-only
+    EXPECT_FALSE(cell(0, 1).flags() & Qt::ItemIsEditable);   // read-only field
+    EXPECT_TRUE(cell(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.Model()->setData(cell(0, 2), 5));
+    EXPECT_FALSE(grid.Model()->setData(cell(0, 1), u"x"_s));
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    grid.SetReadOnly(true);
+    EXPECT_FALSE(cell(0, 0).flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(GridFixture, LookupColumnStoresTheKey)
+{
+    EXPECT_TRUE(grid.Model()->setData(cell(0, 3), u"κιβ."_s));
+    data.items->Post();
+    EXPECT_EQ(data.items->FieldByName(u"UNIT"_s)->AsInteger(), 2);
+    EXPECT_EQ(cell(0, 3).data().toString(), u"κιβ."_s);
+}
+
+TEST_F(GridFixture, RuleErrorsGoToTheErrorBox)
+{
+    data.items->BeforeEdit = [](TovClient &) { throw EDatabaseError(u"Δεν επιτρέπεται"_s); };
+    EXPECT_FALSE(grid.Model()->setData(cell(0, 0), u"X"_s));
+    EXPECT_EQ(boxes.Errors, QStringList{u"Δεν επιτρέπεται"_s});
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(GridFixture, FailedPostKeepsTheGridOnTheRow)
+{
+    data.items->BeforePost = [](TovClient &) { throw EDatabaseError(u"Λάθος"_s); };
+    grid.setCurrentIndex(cell(1, 0));
+    ASSERT_TRUE(grid.Model()->setData(cell(1, 0), u"Q"_s));
+    grid.setCurrentIndex(cell(3, 0));
+    EXPECT_EQ(boxes.Errors, QStringList{u"Λάθος"_s});
+    EXPECT_EQ(data.items->RecNo(), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+}
+
+TEST_F(GridFixture, InsertCancelDeleteAndReloadKeepTheModelConsistent)
+{
+    data.items->SetRecNo(3);
+    data.items->Insert();
+    EXPECT_EQ(grid.Model()->rowCount(), 6);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    data.items->Cancel();
+    EXPECT_EQ(grid.Model()->rowCount(), 5);
+    data.items->Delete();
+    EXPECT_EQ(grid.Model()->rowCount(), 4);
+    data.items->SetFilter(u"QTY > 20"_s);
+    data.items->SetFiltered(true);
+    EXPECT_EQ(grid.Model()->rowCount(), 2);
+    data.items->Close();
+    EXPECT_EQ(grid.Model()->rowCount(), 0);
+}
+
+TEST_F(GridFixture, FieldChangeSignalsOnlyItsCells)
+{
+    QList<QPair<QModelIndex, QModelIndex>> changes;
+    QObject::connect(grid.Model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &a, const QModelIndex &b) { changes.append({a, b}); });
+    data.items->SetRecNo(2);
+    data.items->Edit();
+    changes.clear();
+    data.items->FieldByName(u"UNIT"_s)->SetAsInteger(1);   // shown only through the lookup column
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.front().first, cell(1, 3));
+    EXPECT_EQ(changes.front().second, cell(1, 3));
+    changes.clear();
+    data.items->FieldByName(u"CODE"_s)->SetAsString(u"Z"_s);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.front().first, cell(1, 0));
+}
+
+TEST_F(GridFixture, TitleButtonsNameTheField)
+{
+    QStringList clicked;
+    QObject::connect(&grid, &TwwDBGrid::TitleButtonClick, [&](const QString &f) { clicked << f; });
+    grid.SetTitleButtons(true);
+    Q_EMIT grid.horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(clicked, QStringList{u"QTY"_s});
+}
+
+TEST_F(GridFixture, SetGridColumnTitleOnAGridKeepsTheCells)
+{
+    int resets = 0;
+    QObject::connect(grid.Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    SetGridColumnTitle(&grid, u"qty"_s, u"Ποσ."_s);
+    EXPECT_EQ(grid.Model()->headerData(2, Qt::Horizontal).toString(), u"Ποσ."_s);
+    EXPECT_EQ(grid.Selected().at(2), u"QTY\t6\tΠοσ.\tT\t"_s);
+    EXPECT_EQ(resets, 0);
+}
