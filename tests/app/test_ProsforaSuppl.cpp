@@ -1,5 +1,7 @@
 #include "BriefData.h"
 #include "DataModules.h"
+#include "GetPath.h"
+#include "fAbout.h"
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "ProsforaSuppl.h"
@@ -280,4 +282,9 @@ TEST_F(MainWindowFixture, Screenshot)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(folder).filePath(u"main_tab%1.png"_s.arg(i))));
     }
+    TfrmGetDir chooser(window.get());
+    chooser.ShowPathBox();
+    EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(u"chooser.png"_s)));
+    TfrmAbout about(window.get());
+    EXPECT_TRUE(about.grab().save(QDir(folder).filePath(u"about.png"_s)));
 }
