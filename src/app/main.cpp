@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "DataModules.h"
-#include "Lyssor.h"
 #include "ProsforaSuppl.h"
+#include "ReadDiag.h"
 
 using namespace Qt::StringLiterals;
 

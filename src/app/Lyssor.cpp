@@ -1,3 +1,0 @@
-#include "Lyssor.h"
-
-quint8 SupplierMode = 0;
