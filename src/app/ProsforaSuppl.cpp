@@ -1,5 +1,6 @@
 #include "ProsforaSuppl.h"
 
+#include "AppUiPort.h"
 #include "Application.h"
 #include "BriefData.h"
 #include "DbControls.h"
@@ -168,6 +169,7 @@ TfrmProsforaSuppl::TfrmProsforaSuppl(TDmBrief *brief, TdmPromLookup *promLookup,
     : QMainWindow(parent)
     , m_brief(brief ? brief : DmBrief)
     , m_promLookup(promLookup ? promLookup : dmPromLookup)
+    , m_uiPort(std::make_unique<TAppUiPort>(*this))
 {
     setObjectName(u"frmProsforaSuppl"_s);
     setWindowTitle(u"Orvel: Πρόγραμμα προσφοράς προμηθευτή"_s);

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -16,6 +18,7 @@ class QSessionManager;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class TAppUiPort;
 class TDmBrief;
 class TdmPromLookup;
 class TwwDBDateTimePicker;
@@ -94,6 +97,9 @@ public:
     QLabel *lblSupplTechnical;
     TwwDBMemo *memSupplTechnical;
 
+    // What the workflows use to ask the user and to change the window.
+    TAppUiPort &UiPort() { return *m_uiPort; }
+
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
 
@@ -144,4 +150,5 @@ private:
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
+    std::unique_ptr<TAppUiPort> m_uiPort;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+// The main window's side of the workflows' UI port: the folder chooser, messages, questions, the
+// hourglass and the window state that workflows change.
+
+#include "UiPort.h"
+
+#include <functional>
+
+class TfrmGetDir;
+class TfrmProsforaSuppl;
+
+class TAppUiPort : public TUiPort {
+public:
+    explicit TAppUiPort(TfrmProsforaSuppl &window) : m_window(window) {}
+
+    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override;
+    void ShowMessage(const QString &text) override;
+    bool Confirm(const QString &text) override;
+    virtual void Hourglass(int milliseconds);
+    void SetOfferSaved(bool saved) override;
+    void SetCompositeTender(bool composite) override;
+
+    // Test hook: stands in for the chooser's modal run; true for OK.
+    static std::function<bool(TfrmGetDir &)> ChooserHook;
+
+private:
+    TfrmProsforaSuppl &m_window;
+};
