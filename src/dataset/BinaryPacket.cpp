@@ -102,6 +102,39 @@ QString decodeUtf16Le(QByteArrayView bytes, bool stopAtZero)
     return text;
 }
 
+// Short strings repeat a lot in a table (units, codes, names); sharing one QString per distinct
+// value saves an allocation per value and the memory of the copies.
+class StringCache {
+public:
+    explicit StringCache(bool enabled) : m_entries(enabled ? kEntries : 0) {}
+
+    QString get(QByteArrayView bytes)
+    {
+        if (bytes.size() > kMaxLength || m_entries.empty())
+            return decodeCp1253(bytes);
+        quint32 h = 2166136261u;
+        for (char c : bytes)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        Entry &e = m_entries[h & (kEntries - 1)];
+        if (e.length == bytes.size() && std::memcmp(e.bytes, bytes.data(), size_t(bytes.size())) == 0)
+            return e.text;
+        e.length = bytes.size();
+        std::memcpy(e.bytes, bytes.data(), size_t(bytes.size()));
+        e.text = decodeCp1253(bytes);
+        return e.text;
+    }
+
+private:
+    static constexpr qsizetype kMaxLength = 24;
+    static constexpr quint32 kEntries = 4096;
+    struct Entry {
+        qsizetype length = -1;
+        char bytes[kMaxLength];
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+};
+
 double fromExtended(const unsigned char *b)
 {
     quint64 mantissa = 0;
@@ -291,7 +324,7 @@ QString readBcd(Reader &r, const QString &fieldName)
     return formatDecimal(d);
 }
 
-QVariant readValue(Reader &r, const Plan &plan, const Field &field)
+QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache &strings)
 {
     switch (plan.slot) {
     case Slot::Int:
@@ -357,7 +390,7 @@ QVariant readValue(Reader &r, const Plan &plan, const Field &field)
         QByteArrayView bytes(reinterpret_cast<const char *>(r.take(qint64(length), "a string")), qsizetype(length));
         if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
             bytes.truncate(zero);
-        return decodeCp1253(bytes);
+        return strings.get(bytes);
     }
     case Slot::FixedString: {
         QByteArrayView bytes(reinterpret_cast<const char *>(r.take(plan.size, "a string")), plan.size);
@@ -762,11 +795,13 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
     if (rowCount > r.remaining() / (1 + bitmapSize))
         r.fail(QStringLiteral("the header counts %1 rows, more than the remaining bytes can hold").arg(rowCount));
     packet.rows.reserve(rowCount);
+    StringCache strings(rowCount >= 64);   // not worth its table for a few rows
     for (quint32 i = 0; i < rowCount; ++i) {
         Row row;
         row.state = r.u8("a row");
         const unsigned char *bitmap = r.take(bitmapSize, "a row");
-        row.values.resize(fieldCount);
+        // Values are built in place: a packet of many rows is mostly these vectors.
+        row.values.reserve(fieldCount);
         for (int f = 0; f < fieldCount; ++f) {
             const int bits = (bitmap[f / 4] >> (2 * (f % 4))) & 3;
             if (bits & 2) {
@@ -775,7 +810,9 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
                 row.notChanged.setBit(f);
             }
             if (bits == 0)
-                row.values[f] = readValue(r, plans[f], packet.fields[f]);
+                row.values.push_back(readValue(r, plans[f], packet.fields[f], strings));
+            else
+                row.values.emplace_back();
         }
         packet.rows.push_back(std::move(row));
     }
