@@ -519,6 +519,11 @@ int compareText(const QString &a, const QString &b, bool caseInsensitive)
 
 int compareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+        const qint64 x = *static_cast<const qint64 *>(a.constData());
+        const qint64 y = *static_cast<const qint64 *>(b.constData());
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     if (isNumeric(a) && isNumeric(b)) {
         if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
             const qint64 x = a.toLongLong();

@@ -392,6 +392,7 @@ TField *TovClient::AddField(const QString &name, TFieldType type, int size, TFie
     m_fields.push_back(std::make_unique<TField>(this, name, type, size, kind));
     TField *f = m_fields.back().get();
     f->m_index = static_cast<int>(m_fields.size()) - 1;
+    indexFieldNames();
     return f;
 }
 
@@ -408,12 +409,35 @@ TField *TovClient::AddLookupField(const QString &name, TFieldType type, int size
     return f;
 }
 
+// Field names are matched without regard to letter case; the rules name their fields many times
+// per record, so the usual spelling is found without folding.
+static QString foldFieldName(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 128)
+            return name.toCaseFolded();
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
 TField *TovClient::FindField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    auto it = m_fieldByName.constFind(name);
+    if (it == m_fieldByName.constEnd())
+        it = m_fieldByName.constFind(foldFieldName(name));
+    return it == m_fieldByName.constEnd() ? nullptr : m_fields[static_cast<std::size_t>(*it)].get();
+}
+
+void TovClient::indexFieldNames()
+{
+    m_fieldByName.clear();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fieldByName.insert(foldFieldName(m_fields[i]->m_name), static_cast<int>(i));
+        m_fieldByName.insert(m_fields[i]->m_name, static_cast<int>(i));
+    }
 }
 
 TField *TovClient::FieldByName(const QString &name) const
@@ -458,6 +482,7 @@ void TovClient::clearRecords()
     m_versions.clear();
     m_changeLog.clear();
     m_calc.clear();
+    m_calcDirty = true;
     m_cur = -1;
     m_eof = m_bof = true;
     m_modified = false;
@@ -506,8 +531,10 @@ void TovClient::Close()
     clearRecords();
     m_state = TDataSetState::dsInactive;
     // Fields that came from a packet go with its data.
-    if (!HasPersistentFields())
+    if (!HasPersistentFields()) {
         m_fields.clear();
+        m_fieldByName.clear();
+    }
     for (const auto &f : m_fields)
         f->m_lookupCache.clear();
     notify([](TDataSetObserver *o) { o->activeChanged(); });
@@ -578,10 +605,11 @@ int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
         const TField *f = m_orderFields[i];
         int c = 0;
         if (f->m_storeIndex >= 0) {
+            // Stored nulls are always invalid variants, which is cheaper to test than isNull().
             const QVariant &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
             const QVariant &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
-            if (x.isNull() || y.isNull())
-                c = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+            if (!x.isValid() || !y.isValid())
+                c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
             else
                 c = compareFieldValues(x, y, m_orderCaseInsensitive[i]);
         }
@@ -618,38 +646,40 @@ bool TovClient::passesFilter(const TRecord *record)
 
 void TovClient::buildView()
 {
-    m_view.clear();
-    m_view.reserve(m_all.size());
+    std::vector<TRecord *> view;
+    view.reserve(m_all.size());
     for (TRecord *r : m_all)
         if (passesFilter(r))
-            m_view.push_back(r);
+            view.push_back(r);
     if (!m_orderFields.empty())
-        std::stable_sort(m_view.begin(), m_view.end(), ViewLess{this});
+        std::stable_sort(view.begin(), view.end(), ViewLess{this});
+    m_view.assign(std::move(view));
 }
 
 void TovClient::placeInView(TRecord *record)
 {
     if (!passesFilter(record))
         return;
-    const auto it = std::upper_bound(m_view.begin(), m_view.end(), record, ViewLess{this});
-    m_view.insert(it, record);
+    const ViewLess less{this};
+    m_view.insert(m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); }), record);
 }
 
 int TovClient::viewPosition(const TRecord *record) const
 {
-    const auto it = std::lower_bound(m_view.begin(), m_view.end(), record, ViewLess{this});
-    if (it != m_view.end() && *it == record)
-        return static_cast<int>(it - m_view.begin());
+    const ViewLess less{this};
+    const std::size_t pos = m_view.partitionPoint([&](const TRecord *r) { return less(r, record); });
+    if (pos < m_view.size() && m_view[pos] == record)
+        return static_cast<int>(pos);
     // The record's values changed since it was placed: fall back to a scan.
-    const auto found = std::find(m_view.begin(), m_view.end(), record);
-    return found == m_view.end() ? -1 : static_cast<int>(found - m_view.begin());
+    const std::size_t found = m_view.find(record);
+    return found == m_view.size() ? -1 : static_cast<int>(found);
 }
 
 void TovClient::removeFromView(TRecord *record)
 {
     const int pos = viewPosition(record);
     if (pos >= 0)
-        m_view.erase(m_view.begin() + pos);
+        m_view.erase(static_cast<std::size_t>(pos));
 }
 
 void TovClient::renumberOrder()
@@ -667,15 +697,19 @@ std::int64_t TovClient::orderKeyBefore(const TRecord *next)
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!next)
             return m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
-        const auto it = std::lower_bound(m_all.begin(), m_all.end(), next->order,
-                                         [](const TRecord *r, std::int64_t key) { return r->order < key; });
+        const std::size_t pos = naturalPosition(next->order);
         const std::int64_t hi = next->order;
-        const std::int64_t lo = it == m_all.begin() ? hi - 2 * kOrderGap : (*(it - 1))->order;
+        const std::int64_t lo = pos == 0 ? hi - 2 * kOrderGap : m_all[pos - 1]->order;
         if (hi - lo >= 2)
             return lo + (hi - lo) / 2;
         renumberOrder();
     }
     raise(QStringLiteral("Record order exhausted"));
+}
+
+std::size_t TovClient::naturalPosition(std::int64_t order) const
+{
+    return m_all.partitionPoint([order](const TRecord *r) { return r->order < order; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -701,11 +735,27 @@ int TovClient::RecNo() const
 
 void TovClient::refreshCurrentCalc()
 {
+    // Calculated values are computed when first read: rules assign many fields per record and
+    // each assignment would otherwise run OnCalcFields again.
+    m_calcDirty = true;
+}
+
+void TovClient::ensureCurrentCalc()
+{
+    if (!m_calcDirty)
+        return;
+    m_calcDirty = false;
     TRecord *r = activeRecord();
-    if (r && m_calcCount > 0)
-        computeCalcFields(r, m_calc);
-    else
+    if (r && m_calcCount > 0) {
+        try {
+            computeCalcFields(r, m_calc);
+        } catch (...) {
+            m_calcDirty = true;
+            throw;
+        }
+    } else {
         m_calc.assign(static_cast<std::size_t>(m_calcCount), QVariant());
+    }
 }
 
 void TovClient::moveCursorTo(int position)
@@ -918,9 +968,7 @@ void TovClient::Post()
     if (m_state == TDataSetState::dsInsert) {
         posted = m_buffer.release();
         m_versions.emplace_back(posted);
-        const auto pos = std::upper_bound(m_all.begin(), m_all.end(), posted->order,
-                                          [](std::int64_t key, const TRecord *r) { return key < r->order; });
-        m_all.insert(pos, posted);
+        m_all.insert(naturalPosition(posted->order + 1), posted);
         if (m_logChanges) {
             posted->state = packet::rsInserted;
             logChange(posted, packet::ckInsert, nullptr);
@@ -934,9 +982,7 @@ void TovClient::Post()
             posted->state = static_cast<quint8>(packet::rsModified | (old->state & packet::rsInserted));
             old->state |= packet::rsOriginal;
             m_versions.emplace_back(posted);
-            const auto pos = std::lower_bound(m_all.begin(), m_all.end(), old->order,
-                                              [](const TRecord *r, std::int64_t key) { return r->order < key; });
-            *pos = posted;
+            m_all.set(naturalPosition(old->order), posted);
             logChange(posted, packet::ckModify, old);
         } else {
             old->values = std::move(m_buffer->values);
@@ -999,10 +1045,9 @@ void TovClient::Delete()
     m_buffer.reset();
     m_modified = false;
     const int cur = m_cur;
-    m_view.erase(m_view.begin() + cur);
-    const auto pos = std::lower_bound(m_all.begin(), m_all.end(), victim->order,
-                                      [](const TRecord *r, std::int64_t key) { return r->order < key; });
-    if (pos != m_all.end() && *pos == victim)
+    m_view.erase(static_cast<std::size_t>(cur));
+    const std::size_t pos = naturalPosition(victim->order);
+    if (pos < m_all.size() && m_all[pos] == victim)
         m_all.erase(pos);
     if (m_logChanges) {
         victim->state |= packet::rsDeleted;
@@ -1040,7 +1085,10 @@ QVariant TovClient::currentValue(const TField *field) const
         return {};
     if (field->m_storeIndex >= 0)
         return r->values[static_cast<std::size_t>(field->m_storeIndex)];
-    const std::vector<QVariant> *calc = (m_state == TDataSetState::dsCalcFields && m_calcTarget) ? m_calcTarget : &m_calc;
+    const bool calculating = m_state == TDataSetState::dsCalcFields && m_calcTarget;
+    if (!calculating)
+        const_cast<TovClient *>(this)->ensureCurrentCalc();
+    const std::vector<QVariant> *calc = calculating ? m_calcTarget : &m_calc;
     if (field->m_kind == TFieldKind::fkLookup)
         return const_cast<TovClient *>(this)->lookupValue(field, r, calc);
     if (field->m_calcIndex >= 0 && field->m_calcIndex < static_cast<int>(calc->size()))
@@ -1075,8 +1123,7 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
     m_buffer->values[si] = field->Convert(value);
     m_buffer->assigned[si] = true;
     m_modified = true;
-    if (m_calcCount > 0)
-        computeCalcFields(m_buffer.get(), m_calc);
+    m_calcDirty = true;
     if (field->OnChange)
         field->OnChange(*field);
     notify([field](TDataSetObserver *o) { o->recordChanged(field); });
@@ -1276,10 +1323,10 @@ bool TovClient::GotoKey()
         }
         return 0;
     };
-    const auto it = std::partition_point(m_view.begin(), m_view.end(), [&](const TRecord *r) { return cmpKey(r) < 0; });
-    if (it == m_view.end() || cmpKey(*it) != 0)
+    const std::size_t at = m_view.partitionPoint([&](const TRecord *r) { return cmpKey(r) < 0; });
+    if (at == m_view.size() || cmpKey(m_view[at]) != 0)
         return false;
-    const int pos = static_cast<int>(it - m_view.begin());
+    const int pos = static_cast<int>(at);
     doScrollEvents([&] {
         moveCursorTo(pos);
         m_eof = m_bof = false;
@@ -1609,13 +1656,16 @@ void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int
     columnOf.resize(m_fields.size());
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         columnOf[i] = static_cast<int>(i);
+    indexFieldNames();
 }
 
 void TovClient::SetData(const packet::DataPacket &data)
 {
     Close();
-    if (!HasPersistentFields())
+    if (!HasPersistentFields()) {
         m_fields.clear();
+        m_fieldByName.clear();
+    }
     std::vector<int> columnOf;
     fieldsFromPacket(data, columnOf);
     if (BeforeOpen)
@@ -1672,10 +1722,13 @@ void TovClient::SetData(const packet::DataPacket &data)
         else
             v->order = (key += kOrderGap);
     }
+    std::vector<TRecord *> visible;
+    visible.reserve(m_versions.size());
     for (auto &v : m_versions)
         if (!(v->state & (packet::rsOriginal | packet::rsDeleted | packet::rsUnused)))
-            m_all.push_back(v.get());
-    std::stable_sort(m_all.begin(), m_all.end(), [](const TRecord *a, const TRecord *b) { return a->order < b->order; });
+            visible.push_back(v.get());
+    std::stable_sort(visible.begin(), visible.end(), [](const TRecord *a, const TRecord *b) { return a->order < b->order; });
+    m_all.assign(std::move(visible));
 
     m_packetProperties.clear();
     for (const auto &prop : data.properties)
@@ -1793,7 +1846,10 @@ void TovClient::MoveToDisplayRow(int row)
 
 std::vector<const TRecord *> TovClient::AllRecords() const
 {
-    std::vector<const TRecord *> out(m_all.begin(), m_all.end());
+    std::vector<const TRecord *> out;
+    out.reserve(m_all.size());
+    for (const TRecord *r : m_all)
+        out.push_back(r);
     if (!m_orderFields.empty())
         std::stable_sort(out.begin(), out.end(), [this](const TRecord *a, const TRecord *b) { return compareRecords(a, b) < 0; });
     return out;

@@ -8,6 +8,7 @@
 #include "DataPacket.h"
 #include "Errors.h"
 #include "FieldTypes.h"
+#include "RecordSeq.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -342,6 +343,7 @@ private:
     void beginInsert(bool append);
     void computeCalcFields(TRecord *record, std::vector<QVariant> &out);
     void refreshCurrentCalc();
+    void ensureCurrentCalc();
     void buildLookupCaches();
     QVariant lookupValue(const TField *field, const TRecord *record, const std::vector<QVariant> *calc);
     int compareRecords(const TRecord *a, const TRecord *b) const;
@@ -356,6 +358,8 @@ private:
     void setState(TDataSetState state);
 
     std::vector<std::unique_ptr<TField>> m_fields;
+    QHash<QString, int> m_fieldByName;   // name as defined and case-folded name -> position
+    void indexFieldNames();
     int m_storedCount = 0;
     int m_calcCount = 0;
     TDataSetState m_state = TDataSetState::dsInactive;
@@ -364,8 +368,9 @@ private:
     // m_all holds the visible records in natural order; m_view the ones that pass the filter, in
     // index order (natural order when there is none).
     std::vector<std::unique_ptr<TRecord>> m_versions;
-    std::vector<TRecord *> m_all;
-    std::vector<TRecord *> m_view;
+    TRecordSeq m_all;
+    std::size_t naturalPosition(std::int64_t order) const;   // first record at or after order
+    TRecordSeq m_view;
     std::vector<TChangeEntry> m_changeLog;
     std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried
     bool m_logChanges = true;
@@ -377,6 +382,7 @@ private:
     std::unique_ptr<TRecord> m_buffer;   // the record being edited or inserted
     int m_insertRow = 0;                 // display row of the record being inserted
     std::vector<QVariant> m_calc;        // calculated values of the current record
+    bool m_calcDirty = true;             // m_calc must be computed before it is read
     TRecord *m_calcRecord = nullptr;     // record whose calculated fields are being computed
     std::vector<QVariant> *m_calcTarget = nullptr;
     std::vector<QVariant> m_keyBuffer;   // set-key values per field index

@@ -6,6 +6,7 @@
 #include "uDmPromLookup.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <memory>
 
@@ -103,20 +104,43 @@ void AttachLineComponents(TDmBrief &brief)
     TovClient &components = *brief.cdsProsfEidhExa;
     TField *lineKey = F(lines, "RECSN");
     TField *lineItem = F(lines, "EIDOSREC_SN");
+
+    // The tender's components grouped by item, in the tender list's own order: one pass over the
+    // list instead of one per offer line.
+    struct TenderComponent {
+        QVariant description;
+        QString technical;
+        qint64 aa;
+    };
+    QHash<qint64, std::vector<TenderComponent>> byItem;
+    if (tender.Active()) {
+        TField *item = F(tender, "EIDOSREC_SN");
+        TField *description = F(tender, "EIDOS_DESC");
+        TField *technical = F(tender, "EIDOS_TECHICAL");
+        TField *aa = F(tender, "AA");
+        for (const TRecord *r : tender.AllRecords()) {
+            const QVariant key = tender.RecordValue(r, item);
+            byItem[key.isNull() ? 0 : key.toLongLong()].push_back(
+                {tender.RecordValue(r, description), tender.RecordValue(r, technical).toString(),
+                 tender.RecordValue(r, aa).toLongLong()});
+        }
+    }
+
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
         lineKey->SetAsInteger(NewLocalKey());
         lines.Post();
         ignoringErrors([&] {
-            const qint64 item = lineItem->AsInteger();
-            TField *tenderItem = F(tender, "EIDOSREC_SN");
-            for (tender.First(); !tender.Eof(); tender.Next()) {
-                if (tenderItem->AsInteger() != item)
-                    continue;
+            if (!tender.Active())
+                tender.First();   // raises: the tender list is closed
+            const auto it = byItem.constFind(lineItem->AsInteger());
+            if (it == byItem.constEnd())
+                return;
+            for (const TenderComponent &c : *it) {
                 components.Insert();
-                F(components, "EIDOS_DESC")->SetAsVariant(F(tender, "EIDOS_DESC")->AsVariant());
-                F(components, "EIDOS_TECHICAL")->SetAsString(F(tender, "EIDOS_TECHICAL")->AsString());
-                F(components, "AA")->SetAsInteger(F(tender, "AA")->AsInteger());
+                F(components, "EIDOS_DESC")->SetAsVariant(c.description);
+                F(components, "EIDOS_TECHICAL")->SetAsString(c.technical);
+                F(components, "AA")->SetAsInteger(c.aa);
                 components.Post();
             }
         });

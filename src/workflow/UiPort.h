@@ -32,6 +32,8 @@ public:
     virtual void ShowMessage(const QString &text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Confirm(const QString &text) = 0;
+    // Shows the hourglass for the given time (the pause after files are written to a medium).
+    virtual void Hourglass(int milliseconds) = 0;
 
     // State of the main window that workflows change.
     virtual void SetOfferSaved(bool saved) = 0;

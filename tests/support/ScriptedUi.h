@@ -19,6 +19,7 @@ public:
     QStringList messages;
     std::deque<bool> confirmations;
     bool offerSaved = true;
+    int hourglassMs = 0;
     std::optional<bool> composite;
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
@@ -51,6 +52,7 @@ public:
         confirmations.pop_front();
         return yes;
     }
+    void Hourglass(int milliseconds) override { hourglassMs += milliseconds; }
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
 };
