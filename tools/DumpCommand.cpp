@@ -56,7 +56,7 @@ QByteArray jsonDump(const packet::DataPacket &packet, const std::vector<packet::
     json.key(u"rows");
     json.beginArray();
     for (const auto &row : rows) {
-        json.newline();
+        json.breakBeforeNext();
         json.beginObject();
         for (std::size_t i = 0; i < packet.fields.size(); ++i) {
             json.key(packet.fields[i].name);

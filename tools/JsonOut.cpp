@@ -16,6 +16,10 @@ void JsonWriter::separate()
             m_out.append(',');
         m_first.back() = false;
     }
+    if (m_break) {
+        m_out.append('\n');
+        m_break = false;
+    }
 }
 
 void JsonWriter::beginObject()

@@ -28,6 +28,8 @@ public:
     void null();
     void raw(QByteArrayView json);   // an already formatted JSON value
     void newline() { m_out.append('\n'); }
+    // Starts the next element of the open container on a new line (after its comma).
+    void breakBeforeNext() { m_break = true; }
 
 private:
     void separate();
@@ -35,6 +37,7 @@ private:
     QByteArray &m_out;
     std::vector<bool> m_first;   // per open container: no element written yet
     bool m_afterKey = false;
+    bool m_break = false;
 };
 
 // A JSON string literal (quotes included), valid UTF-8.

@@ -593,8 +593,9 @@ bool isValidUtf8(QByteArrayView bytes)
 // Resolves one entity at `p` (pointing at '&'); returns its length, 0 when it is not one.
 qsizetype entityAt(QByteArrayView s, qsizetype p, char32_t *c)
 {
-    const qsizetype semi = s.indexOf(';', p);
-    if (semi < 0 || semi - p > 12)
+    // Entities are short: look no further than that, so a run of bare '&' stays linear.
+    const qsizetype semi = s.sliced(p, std::min<qsizetype>(s.size() - p, 14)).indexOf(';') + p;
+    if (semi < p)
         return 0;
     const QByteArrayView body = s.sliced(p + 1, semi - p - 1);
     if (body == "lt") *c = '<';
@@ -663,6 +664,9 @@ QByteArray decodeAscii(QByteArrayView raw)
         return raw.toByteArray();
     return decodeText(raw, false).toLatin1();
 }
+
+constexpr qint64 kMinCellLimit = 2 << 20;
+constexpr qint64 kCellsPerByte = 8;
 
 struct ReadField {
     Field field;
@@ -1123,6 +1127,7 @@ DataPacket readXmlPacket(QByteArrayView bytes)
     XmlTag tag;
     tag.attrs.reserve(64);
     std::vector<char> present;
+    qint64 cells = 0;
     while (scanner.next(tag)) {
         if (sameName(tag.name, "DATAPACKET")) {
             if (tag.closing)
@@ -1178,6 +1183,10 @@ DataPacket readXmlPacket(QByteArrayView bytes)
                 continue;
             if (where != Where::RowData)
                 damaged(QStringLiteral("a ROW element outside ROWDATA"));
+            // An empty ROW costs a few bytes and a full row of values: cap what a document can make.
+            cells += qint64(fields.size());
+            if (cells > std::max<qint64>(kMinCellLimit, qint64(bytes.size()) * kCellsPerByte))
+                damaged(QStringLiteral("more rows of empty values than a document of this size can describe"));
             Row row;
             row.values.resize(fields.size());
             present.assign(fields.size(), 0);

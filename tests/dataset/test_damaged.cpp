@@ -116,6 +116,26 @@ TEST(Damaged, EveryCaseFailsWithAFileError)
     }
 }
 
+TEST(Damaged, XmlOfEmptyRowsCannotBlowUpMemory)
+{
+    QByteArray doc = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < 1000; ++i)
+        doc += "<FIELD attrname=\"F" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+    doc += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (int i = 0; i < 20000; ++i)
+        doc += "<ROW/>";
+    doc += "</ROWDATA></DATAPACKET>";
+    EXPECT_THROW(readXmlPacket(doc), EFileError);
+}
+
+TEST(Damaged, XmlRunOfAmpersandsReadsAsText)
+{
+    const QByteArray doc = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                           "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW S=\"" + QByteArray(1 << 20, '&') +
+                           "\"/></ROWDATA></DATAPACKET>";
+    EXPECT_EQ(readXmlPacket(doc).rows[0].values[0].toString().size(), 1 << 20);
+}
+
 TEST(Damaged, BinaryCutAnywhereFails)
 {
     const QByteArray bin = writeBinaryPacket(smallPacket());
