@@ -203,3 +203,25 @@ TEST(BinaryPacket, BcdRoundsToTheScale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BinaryPacket, KeepsWhatAFileHoldsAsItIs)
+{
+    // A packet saved after its data came from XML: attribute bit 0x10 on every field and LCID
+    // as a 16-bit integer. Both survive a read and write.
+    DataPacket p;
+    p.fields = {field("ID", TFieldType::ftInteger, 0, 0, packet::faFromXml | packet::faRequired)};
+    p.fields[0].typeWord = 0x00010004;
+    p.properties = {{QStringLiteral("LCID"), packet::format::twInt16, qint64(1033)},
+                    {QStringLiteral("DEFAULT_ORDER"), packet::format::twUInt16Array, QVariant::fromValue(QList<qint64>{0x8001})}};
+    p.rows = {packet::Row{0, {qint64(5)}, {}}};
+    const QByteArray bytes = writeBinaryPacket(p);
+    const DataPacket read = readBinaryPacket(bytes);
+    EXPECT_EQ(read.fields[0].attributes, packet::faFromXml | packet::faRequired);
+    EXPECT_EQ(read.properties, p.properties);
+    EXPECT_TRUE(writeBinaryPacket(read) == bytes);
+    EXPECT_NE(bytes.indexOf(QByteArray::fromHex("044C4349440200010009 04")), -1);
+}
+
+} // namespace
