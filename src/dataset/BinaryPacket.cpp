@@ -794,7 +794,7 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
     const qsizetype bitmapSize = (fieldCount + 3) / 4;
     if (rowCount > r.remaining() / (1 + bitmapSize))
         r.fail(QStringLiteral("the header counts %1 rows, more than the remaining bytes can hold").arg(rowCount));
-    packet.rows.reserve(rowCount);
+    packet.rows.reserve(std::min<quint32>(rowCount, 1u << 20));
     StringCache strings(rowCount >= 64);   // not worth its table for a few rows
     for (quint32 i = 0; i < rowCount; ++i) {
         Row row;
