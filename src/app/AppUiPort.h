@@ -17,7 +17,7 @@ public:
     std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override;
     void ShowMessage(const QString &text) override;
     bool Confirm(const QString &text) override;
-    virtual void Hourglass(int milliseconds);
+    void Hourglass(int milliseconds) override;
     void SetOfferSaved(bool saved) override;
     void SetCompositeTender(bool composite) override;
 

@@ -1,5 +1,7 @@
 #include "ProsforaSuppl.h"
 
+#include "ReadDiag.h"
+
 #include "AppUiPort.h"
 #include "Application.h"
 #include "BriefData.h"
@@ -675,8 +677,12 @@ void TfrmProsforaSuppl::mniAboutClick()
     about->exec();
 }
 
+void TfrmProsforaSuppl::mniDiagClick()
+{
+    ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+}
+
 // Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniDiagClick() {}
 void TfrmProsforaSuppl::mniSaveTempClick() {}
 void TfrmProsforaSuppl::mniTemoLoadClick() {}
 void TfrmProsforaSuppl::mniProsSaveClick() {}
