@@ -29,6 +29,8 @@ struct Command {
 
 int dumpCommand(const QStringList &args);
 int convertCommand(const QStringList &args);
+int makeDemoTenderCommand(const QStringList &args);
+int openTenderCommand(const QStringList &args);
 
 // Output helpers: UTF-8 to stdout, and one error line to stderr.
 void printOut(const QByteArray &utf8);

@@ -28,6 +28,10 @@ const tool::Command kCommands[] = {
     {"dump", "FILE [--json]", "print the fields and rows of a dataset file (container, binary or XML)", tool::dumpCommand},
     {"convert", "IN OUT --to binary|xml|container [--level 0|1|6|9] [--utf8]",
      "write a dataset file in another form (container level defaults to 1)", tool::convertCommand},
+    {"make-demo-tender", "OUT [--lines N] [--composite]",
+     "write a complete demo tender package into the folder OUT (20 lines unless told)", tool::makeDemoTenderCommand},
+    {"open-tender", "DIR [--json]",
+     "read a tender package as the program does, without windows, and print what it holds", tool::openTenderCommand},
 };
 
 void printUsage(std::FILE *to)

@@ -1,0 +1,163 @@
+// Tender package commands: write a demo package, and read a package headless as the window would.
+#include "Commands.h"
+
+#include "BriefData.h"
+#include "DataModules.h"
+#include "DemoTender.h"
+#include "JsonOut.h"
+#include "ReadDiag.h"
+#include "UiPort.h"
+#include "uDmPromLookup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Answers the chooser with the folder given on the command line and collects what the read would
+// have shown in message boxes.
+class HeadlessUi : public TUiPort {
+public:
+    explicit HeadlessUi(QString folder) : m_folder(std::move(folder)) {}
+
+    QStringList messages;
+    bool offerSaved = true;
+    bool composite = false;
+
+    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override
+    {
+        // The chooser makes the chosen folder the current one; the read relies on it.
+        if (!QDir::setCurrent(m_folder))
+            throw EFileError(QStringLiteral("Cannot open folder \"%1\"").arg(m_folder));
+        return TChooserAnswer{WithTrailingSeparator(m_folder), {}};
+    }
+    void ShowMessage(const QString &text) override { messages << text; }
+    bool Confirm(const QString &) override { return false; }
+    void Hourglass(int) override {}
+    void SetOfferSaved(bool saved) override { offerSaved = saved; }
+    void SetCompositeTender(bool value) override { composite = value; }
+
+private:
+    QString m_folder;
+};
+
+void writeDataSet(JsonWriter &json, TovClient *ds)
+{
+    json.key(ds->Name);
+    if (!ds->Active()) {
+        json.null();
+        return;
+    }
+    std::vector<const TField *> fields;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields(i)->FieldKind() == TFieldKind::fkData)
+            fields.push_back(ds->Fields(i));
+    json.beginArray();
+    for (const TRecord *r : ds->AllRecords()) {
+        json.breakBeforeNext();
+        json.beginObject();
+        for (const TField *f : fields) {
+            json.key(f->FieldName());
+            json.raw(jsonFieldValue(ds->RecordValue(r, f), f->DataType()));
+        }
+        json.endObject();
+    }
+    json.endArray();
+}
+
+} // namespace
+
+namespace tool {
+
+int makeDemoTenderCommand(const QStringList &args)
+{
+    QString out;
+    int lines = 20;
+    bool composite = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--composite") {
+            composite = true;
+        } else if (args[i] == u"--lines" && i + 1 < args.size()) {
+            bool ok = false;
+            lines = args[++i].toInt(&ok);
+            if (!ok || lines < 1 || lines > 1000000)
+                throw UsageError(QStringLiteral("--lines needs a number from 1 to 1000000"));
+        } else if (out.isEmpty() && !args[i].startsWith(u"--")) {
+            out = args[i];
+        } else {
+            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(args[i]));
+        }
+    }
+    if (out.isEmpty())
+        throw UsageError(QStringLiteral("the output folder is missing"));
+    WriteDemoTender(out, lines, composite);
+    return kExitOk;
+}
+
+int openTenderCommand(const QStringList &args)
+{
+    QString folder;
+    bool asJson = false;
+    for (const QString &a : args) {
+        if (a == u"--json")
+            asJson = true;
+        else if (folder.isEmpty() && !a.startsWith(u"--"))
+            folder = a;
+        else
+            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+    }
+    if (folder.isEmpty())
+        throw UsageError(QStringLiteral("the package folder is missing"));
+
+    CreateDataModules();
+    HeadlessUi ui(QFileInfo(folder).absoluteFilePath());
+    bool completed = false;
+    try {
+        completed = ReadTenderPackage(ui, *DmBrief, *dmPromLookup);
+    } catch (const EDatabaseError &e) {
+        ui.messages << e.message();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ui.messages << QString::fromLocal8Bit(e.what());
+    }
+
+    QByteArray out;
+    if (asJson) {
+        JsonWriter json(out);
+        json.beginObject();
+        json.key(u"messages");
+        json.beginArray();
+        for (const QString &m : ui.messages)
+            json.string(m);
+        json.endArray();
+        json.key(u"composite");
+        json.boolean(ui.composite);
+        json.key(u"offerSaved");
+        json.boolean(ui.offerSaved);
+        json.key(u"datasets");
+        json.beginObject();
+        TDmBrief &brief = *DmBrief;
+        for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                              brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion,
+                              dmPromLookup->cdsLkSupplCat})
+            writeDataSet(json, ds);
+        for (TovClient *ds : dmPromLookup->PackageDataSets())
+            if (ds != dmPromLookup->cdsLkSupplCat)
+                writeDataSet(json, ds);
+        json.endObject();
+        json.endObject();
+        json.newline();
+    } else {
+        for (const QString &m : ui.messages)
+            out += "message: " + m.toUtf8() + '\n';
+        if (completed)
+            out += "read " + QByteArray::number(DmBrief->cdsProsforesD->RecordCount()) + " offer lines, "
+                + QByteArray::number(DmBrief->cdsProsfEidhExa->Active() ? DmBrief->cdsProsfEidhExa->RecordCount() : 0)
+                + " components" + (ui.composite ? " (composite tender)" : "") + '\n';
+    }
+    printOut(out);
+    DestroyDataModules();
+    return completed ? kExitOk : kExitFailure;
+}
+
+} // namespace tool
