@@ -17,6 +17,9 @@ struct TitleCase {
     QStringList after;
 };
 
+// Names the case in test listings by the field it looks for.
+void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.field.toStdString(); }
+
 class SetGridColumnTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(SetGridColumnTitleTest, RebuildsTheMatchingEntry)

@@ -173,6 +173,24 @@ TEST_F(ReadTender, LineNumbersComeFromTheFileOrStayAtTheNewLineValue)
         EXPECT_EQ(lines.FieldByName(QStringLiteral("supplcodeaa"))->AsInteger(), 999);
 }
 
+TEST_F(ReadTender, CompositeFlagGovernsTheButtons)
+{
+    const QString folder = package(2, false);
+    const QString path = folder + QStringLiteral("/cdsProsforesM");
+    const packet::DataPacket original = loadPacketFile(path);
+    struct Case { QVariant flag; bool composite; };
+    const Case cases[] = {{qint64(1), true}, {qint64(0), false}, {QVariant(), false}, {qint64(2), false}};
+    for (const Case &c : cases) {
+        packet::DataPacket p = original;
+        for (std::size_t i = 0; i < p.fields.size(); ++i)
+            if (p.fields[i].name == u"FORCE_SYNTHETA")
+                p.rows.at(0).values[i] = c.flag;
+        savePacketFile(path, p, clFastest);
+        ASSERT_TRUE(read(folder));
+        EXPECT_EQ(ui.composite, std::optional<bool>(c.composite)) << c.flag.toString().toStdString();
+    }
+}
+
 TEST_F(ReadTender, SecondReadEmptiesTheDocumentsEntirely)
 {
     const QString folder = package(2, false);
