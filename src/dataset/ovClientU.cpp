@@ -1231,10 +1231,8 @@ void TovClient::SetFiltered(bool value)
         return;
     if (m_filtered && !m_filterText.trimmed().isEmpty())
         m_filter = std::make_unique<FilterExpression>(m_filterText, [this](const QString &n) { return FieldByName(n); });
-    TRecord *cur = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<std::size_t>(m_cur)] : nullptr;
     buildView();
     // The platform goes to the first record of the new view.
-    Q_UNUSED(cur);
     moveCursorTo(0);
     m_bof = true;
     m_eof = m_view.empty();
@@ -1243,32 +1241,35 @@ void TovClient::SetFiltered(bool value)
 
 void TovClient::SetIndexFieldNames(const QString &names)
 {
-    if (Active())
-        CheckBrowseMode();
-    m_indexFieldNames = names;
-    if (!names.isEmpty())
-        m_indexName.clear();
-    if (!Active())
-        return;
-    TRecord *cur = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<std::size_t>(m_cur)] : nullptr;
-    resolveOrder();
-    buildView();
-    const int pos = cur ? viewPosition(cur) : 0;
-    moveCursorTo(pos < 0 ? 0 : pos);
-    notify([](TDataSetObserver *o) { o->dataSetChanged(); });
+    changeOrder(names, names.isEmpty() ? m_indexName : QString());
 }
 
 void TovClient::SetIndexName(const QString &name)
 {
+    changeOrder(name.isEmpty() ? m_indexFieldNames : QString(), name);
+}
+
+// Re-sorts the view for a new order and keeps the cursor on its record. An unknown field or index
+// leaves the previous order in force.
+void TovClient::changeOrder(const QString &fieldNames, const QString &indexName)
+{
     if (Active())
         CheckBrowseMode();
-    m_indexName = name;
-    if (!name.isEmpty())
-        m_indexFieldNames.clear();
+    const QString oldFieldNames = m_indexFieldNames;
+    const QString oldIndexName = m_indexName;
+    m_indexFieldNames = fieldNames;
+    m_indexName = indexName;
     if (!Active())
         return;
     TRecord *cur = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<std::size_t>(m_cur)] : nullptr;
-    resolveOrder();
+    try {
+        resolveOrder();
+    } catch (...) {
+        m_indexFieldNames = oldFieldNames;
+        m_indexName = oldIndexName;
+        resolveOrder();
+        throw;
+    }
     buildView();
     const int pos = cur ? viewPosition(cur) : 0;
     moveCursorTo(pos < 0 ? 0 : pos);

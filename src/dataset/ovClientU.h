@@ -348,6 +348,7 @@ private:
     QVariant lookupValue(const TField *field, const TRecord *record, const std::vector<QVariant> *calc);
     int compareRecords(const TRecord *a, const TRecord *b) const;
     void resolveOrder();
+    void changeOrder(const QString &fieldNames, const QString &indexName);
     bool locateScan(const std::vector<TField *> &fields, const QVariantList &values,
                     TLocateOptions options, int *position);
     void moveCursorTo(int position);

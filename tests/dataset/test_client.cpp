@@ -405,6 +405,10 @@ TEST(ClientIndex, OrderedByIndexFieldsWithTiesInNaturalOrder)
     add(*ds, 7, QStringLiteral("a"), 0);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
     EXPECT_EQ(ds->RecNo(), 2);
+    // An unknown field leaves the order in force.
+    EXPECT_THROW(ds->SetIndexFieldNames(QStringLiteral("nosuch")), EDatabaseError);
+    EXPECT_EQ(ds->IndexFieldNames(), QStringLiteral("name;price"));
+    EXPECT_EQ(ids(*ds), (QList<qint64>{6, 7, 2, 4, 3, 1, 5}));
     ds->SetIndexFieldNames(QString());
     EXPECT_EQ(ids(*ds), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
 }
