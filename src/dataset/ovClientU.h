@@ -187,6 +187,11 @@ public:
     virtual void updateRecord() {}              // about to post: write pending editor text
 };
 
+// The in-memory table. Records live in natural order (the order they were inserted in, an insert
+// going before the current record); the view is the records that pass the filter, sorted by the
+// index order with ties in natural order, and the cursor is a position in that view. A record
+// being inserted or edited is a separate buffer until Post or Cancel. Nothing here reaches a
+// server: the data comes from CreateDataSet and copying, a packet, or a file.
 class TovClient {
 public:
     explicit TovClient(QString name = {});
