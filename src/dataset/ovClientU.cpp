@@ -511,7 +511,7 @@ void TovClient::CreateDataSet()
     notify([](TDataSetObserver *o) { o->activeChanged(); });
     if (AfterOpen)
         AfterOpen(*this);
-    First();
+    openCursor();
 }
 
 void TovClient::Open()
@@ -777,6 +777,18 @@ void TovClient::doScrollEvents(const std::function<void()> &move)
     move();
     notify([](TDataSetObserver *o) { o->dataSetScrolled(); });
     if (AfterScroll)
+        AfterScroll(*this);
+}
+
+// A freshly opened dataset stands on its first record; like the platform it reports a scroll only
+// when there is a record to stand on.
+void TovClient::openCursor()
+{
+    moveCursorTo(0);
+    m_bof = true;
+    m_eof = m_view.empty();
+    notify([](TDataSetObserver *o) { o->dataSetScrolled(); });
+    if (!m_view.empty() && AfterScroll)
         AfterScroll(*this);
 }
 
@@ -1751,7 +1763,7 @@ void TovClient::SetData(const packet::DataPacket &data)
     notify([](TDataSetObserver *o) { o->activeChanged(); });
     if (AfterOpen)
         AfterOpen(*this);
-    First();
+    openCursor();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -357,6 +357,7 @@ private:
     bool locateScan(const std::vector<TField *> &fields, const QVariantList &values,
                     TLocateOptions options, int *position);
     void moveCursorTo(int position);
+    void openCursor();
     void doScrollEvents(const std::function<void()> &move);
     void logChange(TRecord *record, quint32 kind, TRecord *replaced);
     void fieldsFromPacket(const packet::DataPacket &data, std::vector<int> &columnOf);

@@ -192,9 +192,6 @@ void TDmBrief::bindEvents()
     cdsSupplier->AfterPost = on(&TDmBrief::cdsSupplierAfterPost);
     cdsSupplier->BeforeDelete = on(&TDmBrief::cdsSupplierBeforeDelete);
     cdsSupplier->AfterScroll = on(&TDmBrief::cdsSupplierAfterScroll);
-    // Opening an empty supplier dataset is no scroll to a supplier; the engine still reports one
-    // right after AfterOpen, which must not raise the missing-data error.
-    cdsSupplier->AfterOpen = [this](TovClient &) { m_suppliersOpened = true; };
     // The tax number a supplier had when its edit began (the documents carry that one).
     cdsSupplier->BeforeEdit = [this](TovClient &ds) {
         m_afmBeforeEdit = F(ds, u"SUPPLIER_AFM")->AsVariant();
@@ -584,8 +581,6 @@ void TDmBrief::cdsSupplierBeforeDelete(TovClient &)
 
 void TDmBrief::cdsSupplierAfterScroll(TovClient &DataSet)
 {
-    if (std::exchange(m_suppliersOpened, false) && DataSet.IsEmpty())
-        return;
     const bool hasRecord = DataSet.Active() && (editing(DataSet) || !DataSet.IsEmpty());
     const QString key = hasRecord ? F(DataSet, u"RECSN")->AsString() : QString();
     if (key.isEmpty())

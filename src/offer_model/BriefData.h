@@ -21,7 +21,7 @@ class TdmPromLookup;
 
 // Besides the handlers named below, the module keeps for itself: AfterOpen and the OnChange of
 // RECSN of cdsProsforesD, cdsProsfEidhExa and cdsProsfEidhAntal (keys in use, for NewLocalKey),
-// and AfterOpen, BeforeEdit and the OnChange of RECSN of cdsSupplier.
+// and BeforeEdit and the OnChange of RECSN of cdsSupplier.
 class TDmBrief {
 public:
     // The lookup fields point into promLookup, which must outlive this module.
@@ -121,7 +121,6 @@ private:
     QVariant m_afmBeforeEdit;                 // SUPPLIER_AFM of the supplier when its edit began
     std::vector<QVariant> m_deletedLine;      // stored values of the offer line being deleted
     bool m_walkingLines = false;              // RenumberLines is moving through the lines
-    bool m_suppliersOpened = false;           // cdsSupplier opened, no scroll since
 };
 
 // The module's one instance; set by CreateDataModules (DataModules.h).

@@ -175,6 +175,21 @@ TEST(ClientEvents, FireInThePlatformOrder)
     }
 }
 
+TEST(ClientEvents, OpeningReportsAScrollOnlyWhenThereIsARecord)
+{
+    auto ds = makeItems(false);
+    int scrolls = 0;
+    ds->AfterScroll = [&](TovClient &) { ++scrolls; };
+    ds->CreateDataSet();
+    EXPECT_EQ(scrolls, 0);
+    add(*ds, 1, QStringLiteral("a"), 1);
+    const packet::DataPacket p = ds->Data();
+    scrolls = 0;
+    ds->SetData(p);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(ds->RecNo(), 1);
+}
+
 TEST(ClientEvents, SilentCancelStopsTheOperationAndOtherErrorsPropagate)
 {
     auto ds = makeItems();
