@@ -1534,6 +1534,47 @@ void TovClient::MergeChangeLog()
     m_changeLog.clear();
 }
 
+bool TovClient::UndoLastChange(bool followChange)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_changeLog.empty())
+        return false;
+    const TChangeEntry change = m_changeLog.back();
+    m_changeLog.pop_back();
+    TRecord *back = nullptr;
+    switch (change.kind) {
+    case packet::ckInsert:
+        // The newest entry: no later change refers to the record, so it simply goes.
+        removeFromView(change.row);
+        if (const std::size_t pos = naturalPosition(change.row->order); pos < m_all.size() && m_all[pos] == change.row)
+            m_all.erase(pos);
+        change.row->state = packet::rsUnused;
+        break;
+    case packet::ckModify:
+        removeFromView(change.row);
+        change.replaced->state &= static_cast<quint8>(~packet::rsOriginal);
+        m_all.set(naturalPosition(change.row->order), change.replaced);
+        change.row->state = packet::rsUnused;
+        back = change.replaced;
+        break;
+    case packet::ckDelete:
+        change.row->state &= static_cast<quint8>(~packet::rsDeleted);
+        m_all.insert(naturalPosition(change.row->order), change.row);
+        back = change.row;
+        break;
+    default:
+        break;
+    }
+    if (back)
+        placeInView(back);
+    const int pos = back && followChange ? viewPosition(back) : -1;
+    moveCursorTo(pos >= 0 ? pos : m_cur);
+    m_eof = m_bof = m_view.empty();
+    notify([](TDataSetObserver *o) { o->dataSetChanged(); });
+    return true;
+}
+
 packet::DataPacket TovClient::Data()
 {
     checkActive();

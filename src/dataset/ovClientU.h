@@ -287,6 +287,9 @@ public:
     bool LogChanges() const { return m_logChanges; }
     void SetLogChanges(bool value) { m_logChanges = value; }
     void MergeChangeLog();
+    // Takes back the newest change of the log (insert, edit or delete); with followChange the
+    // cursor goes to the record it brought back. False when the log is empty.
+    bool UndoLastChange(bool followChange);
     int ChangeCount() const { return static_cast<int>(m_changeLog.size()); }
 
     // --- Data packet ------------------------------------------------------------------------

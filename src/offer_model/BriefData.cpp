@@ -305,10 +305,14 @@ void TDmBrief::cdsProsforesDAfterDelete(TovClient &DataSet)
 
 void TDmBrief::restoreDeletedLine()
 {
-    // The deleted line comes back as a new record with every stored value it had; the insert
-    // makes the tender fields writable, and the values are given in field order so that the
-    // computed fields end with their own stored values.
+    // Taking the deletion back out of the change log restores the line with every value at its
+    // place, and leaves the log as if nothing had happened.
     TovClient &lines = *cdsProsforesD;
+    if (lines.LogChanges() && lines.UndoLastChange(true))
+        return;
+    // Without a change log the line comes back as a new record with every stored value it had;
+    // the insert makes the tender fields writable, and the values are given in field order so
+    // that the computed fields end with their own stored values.
     lines.Insert();
     for (int i = 0; i < lines.FieldCount() && i < static_cast<int>(m_deletedLine.size()); ++i) {
         TField *field = lines.Fields(i);

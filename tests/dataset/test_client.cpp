@@ -515,6 +515,34 @@ TEST(ClientChangeLog, KeepsEveryVersionAsThePlatformWritesIt)
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
+TEST(ClientChangeLog, UndoLastChangeTakesBackInsertEditAndDelete)
+{
+    auto ds = makeItems();
+    for (int i = 1; i <= 3; ++i)
+        add(*ds, i, QStringLiteral("n%1").arg(i), i);
+    ds->MergeChangeLog();
+    const packet::DataPacket before = ds->Data();
+
+    ds->SetRecNo(2);
+    ds->Delete();
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x"));
+    ds->Post();
+    add(*ds, 4, QStringLiteral("n4"), 4);
+    ASSERT_EQ(ds->ChangeCount(), 3);
+
+    EXPECT_TRUE(ds->UndoLastChange(true));   // the insert
+    EXPECT_EQ(ids(*ds), (QList<qint64>{1, 3}));
+    EXPECT_TRUE(ds->UndoLastChange(true));   // the edit
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("n1"));
+    EXPECT_TRUE(ds->UndoLastChange(true));   // the delete: back at its place, and current
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_FALSE(ds->UndoLastChange(true));
+    EXPECT_EQ(ds->Data(), before);
+}
+
 TEST(ClientChangeLog, UnassignedFieldsAndUnchangedBlobsAreMarkedNotChanged)
 {
     auto ds = makeItems(false);

@@ -240,6 +240,9 @@ TEST_F(LineRules, RestoredLineKeepsItsValues)
     EXPECT_EQ(value(lines(), u"RECSN"_s).toInt(), -12345678);
     EXPECT_EQ(value(lines(), u"supplcodeaa"_s).toInt(), 1);
     EXPECT_TRUE(lines().FieldByName(u"EIDOS_CODIKOS_PROM"_s)->ReadOnly());
+    // The deletion left no trace in the change log that the files carry.
+    for (const packet::Row &row : lines().Data().rows)
+        EXPECT_FALSE(row.state & packet::rsDeleted);
 }
 
 TEST_F(LineRules, NullNumberIsNeverDeleted)
