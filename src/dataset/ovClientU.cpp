@@ -100,6 +100,32 @@ bool sameFieldFamily(TFieldType a, TFieldType b)
     return true;
 }
 
+// A value as the platform's AsString shows it (null: empty).
+QString valueText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return floatText(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
 } // namespace
 
 QStringList splitFieldNames(const QString &names)
@@ -178,28 +204,7 @@ double TField::AsFloat() const
 
 QString TField::AsString() const
 {
-    const QVariant v = AsVariant();
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return floatText(v.toDouble());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray());
-    default:
-        return v.toString();
-    }
+    return valueText(AsVariant());
 }
 
 QDateTime TField::AsDateTime() const
@@ -349,17 +354,7 @@ QVariant TField::Convert(const QVariant &value) const
         return dt;
     }
     case TValueKind::Text: {
-        QString s;
-        if (value.typeId() == QMetaType::Double)
-            s = floatText(value.toDouble());
-        else if (value.typeId() == QMetaType::QDateTime) {
-            const QDateTime dt = value.toDateTime();
-            s = dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                         : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        } else if (value.typeId() == QMetaType::Bool)
-            s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else
-            s = value.toString();
+        QString s = isText ? value.toString() : valueText(value);
         if (isStringType(m_type) && m_size > 0 && s.size() > m_size)
             s.truncate(m_size);
         return s;
