@@ -680,7 +680,9 @@ struct ReadField {
                 .arg(field.name, QString::fromLatin1(headOf(raw, 40))));
 }
 
-bool parseInt(QByteArrayView text, qint64 *v)
+// A whole decimal number, an optional leading '+' allowed, nothing else around it.
+template <typename Int>
+bool parseWhole(QByteArrayView text, Int *v)
 {
     text = text.trimmed();
     if (!text.isEmpty() && text[0] == '+')
@@ -689,14 +691,8 @@ bool parseInt(QByteArrayView text, qint64 *v)
     return !text.isEmpty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-bool parseUInt(QByteArrayView text, quint64 *v)
-{
-    text = text.trimmed();
-    if (!text.isEmpty() && text[0] == '+')
-        text = text.sliced(1);
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), *v);
-    return !text.isEmpty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
+bool parseInt(QByteArrayView text, qint64 *v) { return parseWhole(text, v); }
+bool parseUInt(QByteArrayView text, quint64 *v) { return parseWhole(text, v); }
 
 bool parseDouble(QByteArrayView text, double *v)
 {
