@@ -46,9 +46,7 @@ void ignoringErrors(Step step)
 {
     try {
         step();
-    } catch (const EDatabaseError &) {
-    } catch (const EAbort &) {
-    } catch (const std::exception &) {
+    } catch (const std::exception &) {   // our errors and the silent cancel alike
     }
 }
 
