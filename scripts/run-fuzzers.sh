@@ -2,7 +2,8 @@
 # Runs each libFuzzer target of BUILD_DIR (configured with -DLYSSOR_FUZZ=ON and clang++) for
 # SECONDS seconds. Seeds: the shared sample packets when present, plus a few small generated
 # ones. Exits non-zero when a target finds a crash; its reproducer is kept under
-# BUILD_DIR/fuzz-artifacts.
+# BUILD_DIR/fuzz-artifacts. The seed is fixed (LYSSOR_FUZZ_SEED changes it) so that a run in CI
+# repeats the inputs of the last one.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -64,7 +65,7 @@ for target in fuzz_container fuzz_binary fuzz_xml; do
     echo "== $target: ${seconds}s"
     mkdir -p "$work/corpus-$target"
     if ! "$exe" "$work/corpus-$target" "$work/$target" \
-        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 \
+        -max_total_time="$seconds" -seed="${LYSSOR_FUZZ_SEED:-1}" -rss_limit_mb=2048 -timeout=20 -max_len=131072 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 >"$work/$target.log" 2>&1; then
         echo "run-fuzzers: $target failed; reproducer under $artifacts" >&2
         tail -n 60 "$work/$target.log" >&2
