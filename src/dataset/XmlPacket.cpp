@@ -327,6 +327,21 @@ struct XmlWriter {
         return params;
     }
 
+    // Writes the properties of an open element (FIELD or PARAMS) and closes it: the known ones as
+    // attributes, the others as PARAM children.
+    void closeWithProperties(const char *tag, const std::vector<Property> &properties)
+    {
+        const auto params = propertyAttributes(properties);
+        if (params.empty()) {
+            out.append("/>");
+            return;
+        }
+        out.append('>');
+        for (const Property *p : params)
+            paramElement(*p);
+        out.append("</").append(tag).append('>');
+    }
+
     void text(QStringView value, const QString &fieldName)
     {
         if (encoding == XmlEncoding::CodePage) {
@@ -1040,26 +1055,10 @@ QByteArray writeXmlPacket(const DataPacket &packet, XmlEncoding encoding)
             w.attr("hidden", "true");
         if (d.attributes & faLink)
             w.attr("linkfield", "true");
-        const auto params = w.propertyAttributes(d.properties);
-        if (params.empty()) {
-            w.out.append("/>");
-        } else {
-            w.out.append('>');
-            for (const Property *p : params)
-                w.paramElement(*p);
-            w.out.append("</FIELD>");
-        }
+        w.closeWithProperties("FIELD", d.properties);
     }
     w.out.append("</FIELDS><PARAMS");
-    const auto params = w.propertyAttributes(packet.properties);
-    if (params.empty()) {
-        w.out.append("/>");
-    } else {
-        w.out.append('>');
-        for (const Property *p : params)
-            w.paramElement(*p);
-        w.out.append("</PARAMS>");
-    }
+    w.closeWithProperties("PARAMS", packet.properties);
     w.out.append("</METADATA><ROWDATA>");
     for (const Row &row : packet.rows) {
         w.out.append("<ROW");
