@@ -21,6 +21,10 @@ public:
     bool offerSaved = true;
     int hourglassMs = 0;
     std::optional<bool> composite;
+    std::deque<TAnswer> answers;      // one per Ask
+    QStringList questions;            // the texts asked, in order
+    QString submitDateText;
+    QStringList written;              // paths of the dataset files written, in order
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
@@ -55,4 +59,18 @@ public:
     void Hourglass(int milliseconds) override { hourglassMs += milliseconds; }
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
+    TAnswer Ask(const QString &text, unsigned) override
+    {
+        questions << text;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return Cancel;
+        }
+        const TAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool OfferSaved() const override { return offerSaved; }
+    QString SubmitDateText() const override { return submitDateText; }
+    void FileWritten(const QString &path) override { written << path; }
 };
