@@ -1,6 +1,7 @@
 #include "ProsforaSuppl.h"
 
 #include "ReadDiag.h"
+#include "OfferMedia.h"
 #include "WorkFiles.h"
 #include "WorkGuards.h"
 
@@ -706,6 +707,11 @@ void TfrmProsforaSuppl::mniTemoLoadClick()
     ReloadWorkFile(UiPort(), *m_brief, *m_promLookup);
 }
 
+void TfrmProsforaSuppl::mniProsSaveClick()
+{
+    WriteOfferMedia(UiPort(), *m_brief, *m_promLookup);
+}
+
 void TfrmProsforaSuppl::mniCheckDiskClick()
 {
     // A medium has the files of a work folder and is read the same way.
@@ -713,7 +719,6 @@ void TfrmProsforaSuppl::mniCheckDiskClick()
 }
 
 // Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniProsSaveClick() {}
 void TfrmProsforaSuppl::mniOikonomikiClick() {}
 void TfrmProsforaSuppl::N115951Click() {}
 void TfrmProsforaSuppl::mniTexnikiClick() {}

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -67,4 +68,16 @@ public:
 private:
     TovClient::DataSetEvent &m_event;
     TovClient::DataSetEvent m_saved;
+};
+
+// Runs an action when the guard goes, on every exit path; the action's own failure is ignored.
+class TOnExit {
+public:
+    explicit TOnExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~TOnExit() { IgnoringErrors(m_action); }
+    TOnExit(const TOnExit &) = delete;
+    TOnExit &operator=(const TOnExit &) = delete;
+
+private:
+    std::function<void()> m_action;
 };

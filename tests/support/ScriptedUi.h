@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 class ScriptedUi : public TUiPort {
 public:
@@ -25,11 +26,13 @@ public:
     QStringList questions;            // the texts asked, in order
     QString submitDateText;
     QStringList written;              // paths of the dataset files written, in order
+    std::vector<TChooserRequest> requests;   // every chooser shown, in order
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override
+    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override
     {
+        requests.push_back(request);
         if (folders.empty()) {
             ADD_FAILURE() << "unexpected folder chooser";
             return std::nullopt;

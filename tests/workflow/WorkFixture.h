@@ -42,6 +42,11 @@ protected:
         WriteDemoTender(folder, lines, composite);
         ui.answerFolder(folder);
         ASSERT_TRUE(ReadTenderPackage(ui, *brief, *lookups));
+        nameParticipant();
+    }
+
+    void nameParticipant()
+    {
         TovClient &s = *brief->cdsSupplier;
         s.First();
         s.Edit();
