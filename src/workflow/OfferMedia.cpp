@@ -1,6 +1,7 @@
 #include "OfferMedia.h"
 
 #include "BriefData.h"
+#include "DataFiles.h"
 #include "Errors.h"
 #include "UiPort.h"
 #include "WorkFiles.h"
@@ -27,6 +28,37 @@ bool priced(const TField *field)
     return !field->IsNull() && !field->AsString().isEmpty() && field->AsFloat() != 0;
 }
 
+// The packet as it stands, without the earlier versions of changed records and without deleted
+// ones: a dataset's change log keeps every value a record had, and the technical medium must not
+// carry the prices that the zeroing replaced. Records added since the offer was read stay marked
+// as inserted, with their entries in the log, so that the office's software receives the same
+// records as it would from the full log.
+packet::DataPacket withoutEarlierVersions(const packet::DataPacket &full)
+{
+    packet::DataPacket p = full;
+    p.rows = currentRows(full);
+    QList<qint64> log;
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        packet::Row &row = p.rows[i];
+        if (row.state & packet::rsInserted) {
+            row.state = packet::rsInserted;
+            log << qint64(i + 1) << 0 << packet::ckInsert;
+        } else {
+            row.state = packet::rsUnchanged;
+        }
+    }
+    for (auto it = p.properties.begin(); it != p.properties.end(); ++it) {
+        if (it->name.compare(u"CHANGE_LOG"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        if (log.isEmpty())
+            p.properties.erase(it);
+        else
+            it->value = QVariant::fromValue(log);
+        break;
+    }
+    return p;
+}
+
 class TMediumWriter {
 public:
     TMediumWriter(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups) : ui(ui), brief(brief), lookups(lookups) {}
@@ -34,7 +66,10 @@ public:
     void write(TovClient &dataSet)
     {
         const QString path = folder + dataSet.Name;
-        dataSet.SaveDataFile(path, clFastest);
+        if (technical)
+            savePacketFile(path, withoutEarlierVersions(dataSet.Data()), clFastest);
+        else
+            dataSet.SaveDataFile(path, clFastest);
         ui.FileWritten(path);
     }
     void writeComponents()
@@ -64,6 +99,7 @@ public:
     TDmBrief &brief;
     TdmPromLookup &lookups;
     QString folder;
+    bool technical = false;
 };
 
 bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder)
@@ -256,6 +292,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         return false;
     if (!chooseMediumFolder(ui, medium, QDir::rootPath()))
         return false;
+    medium.technical = true;
     medium.write(*brief.cdsProsforesM);
     medium.write(*brief.cdsSupplier);
     zeroLinePrices(brief);
