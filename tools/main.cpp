@@ -32,6 +32,14 @@ const tool::Command kCommands[] = {
      "write a complete demo tender package into the folder OUT (20 lines unless told)", tool::makeDemoTenderCommand},
     {"open-tender", "DIR [--json]",
      "read a tender package as the program does, without windows, and print what it holds", tool::openTenderCommand},
+    {"open-work", "DIR [--json]", "reload a work folder or a medium as the program does, and print what it holds",
+     tool::openWorkCommand},
+    {"save-work", "SRC OUT [--tender]",
+     "reload SRC (with --tender, read it as a tender package), then save it as a work folder into OUT", tool::saveWorkCommand},
+    {"make-media", "SRC --economic DIR --technical DIR --saves DIR [--json]",
+     "reload the work folder SRC and write both offer media, with their archives under --saves", tool::makeMediaCommand},
+    {"check-medium", "DIR [--json]", "check a medium before it is sent: files, records, kind and problems",
+     tool::checkMediumCommand},
 };
 
 void printUsage(std::FILE *to)
