@@ -437,6 +437,10 @@ void TDmBrief::RenumberLines()
                 continue;
             const int value = pending.front();
             pending.pop_front();
+            // A line that keeps its number is left alone: every edit adds a version of the line
+            // to the change log, and the work-file save numbers the lines each time.
+            if (!number->IsNull() && number->AsInteger() == value)
+                continue;
             lines.Edit();
             number->SetAsInteger(value);
             lines.Post();
