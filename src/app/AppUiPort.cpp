@@ -14,6 +14,7 @@
 
 std::function<bool(TfrmGetDir &)> TAppUiPort::ChooserHook;
 std::function<TUiPort::TAnswer(const QString &, unsigned)> TAppUiPort::AskHook;
+std::function<void(int)> TAppUiPort::HourglassHook;
 
 namespace {
 
@@ -62,6 +63,10 @@ void TAppUiPort::Hourglass(int milliseconds)
     // The pause lets the medium settle before the next step. The window keeps painting, but
     // takes no input meanwhile.
     TWaitCursor wait;
+    if (HourglassHook) {
+        HourglassHook(milliseconds);
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds) {
