@@ -53,12 +53,13 @@ TwwDBNavigator *navigator(QWidget *parent, const QString &name, TovClient *dataS
     return nav;
 }
 
-TwwDBGrid *grid(QWidget *parent, const QString &name, TovClient *dataSet, const QStringList &columns)
+TwwDBGrid *grid(QWidget *parent, const QString &name, const TDataSource *source, const QStringList &columns)
 {
     auto *g = new TwwDBGrid(parent);
     g->setObjectName(name);
     g->SetSelected(columns);
-    g->SetDataSet(dataSet);
+    g->SetDataSet(source->DataSet);
+    g->Model()->SetAutoEdit(source->AutoEdit);
     return g;
 }
 
@@ -87,7 +88,7 @@ TfrmComplexEidhPro::TfrmComplexEidhPro(TDmBrief &brief, QWidget *owner)
     upperLayout->addWidget(navExart, 0, Qt::AlignLeft);
     auto *splExart = new QSplitter(Qt::Vertical, upper);
     splExart->setObjectName(u"splExart"_s);
-    grdExart = grid(splExart, u"grdExart"_s, brief.cdsProsfEidhExa,
+    grdExart = grid(splExart, u"grdExart"_s, brief.dsProsfEidhExa,
                     {entry(u"AA", 10, u"AA"), entry(u"EIDOS_DESC", 118, u"Περιγραφή εξαρτήματος")});
     splExart->addWidget(grdExart);
     splExart->addWidget(memoPanel(splExart, lblExart, dbmExart, u"pnlExart"_s, u"dbmExart"_s));
@@ -104,7 +105,7 @@ TfrmComplexEidhPro::TfrmComplexEidhPro(TDmBrief &brief, QWidget *owner)
     lowerLayout->addWidget(navAntal, 0, Qt::AlignLeft);
     auto *splAntal = new QSplitter(Qt::Vertical, lower);
     splAntal->setObjectName(u"splAntal"_s);
-    grdAntal = grid(splAntal, u"grdAntal"_s, brief.cdsProsfEidhAntal,
+    grdAntal = grid(splAntal, u"grdAntal"_s, brief.dsProsfEidhAntal,
                     {
                         entry(u"EIDOS_CODIKOS_SUPPLIER", 20, u"EIDOS_CODIKOS_SUPPLIER"),
                         entry(u"DESCEIDOSSUPPL", 30, u"DESCEIDOSSUPPL"),
