@@ -34,6 +34,17 @@ QString keyText(TField *field)
     return field->IsNull() ? u" -1 "_s : field->AsString();
 }
 
+// Sets a filter text and switches filtering on, building the view once. These filters follow every
+// move in the offer grid over tables of tens of thousands of records: switching the filter off
+// first, or on again after a new text already applied, would build the whole view for nothing.
+void applyFilter(TovClient &dataSet, const QString &text)
+{
+    const bool wasFiltered = dataSet.Filtered();
+    dataSet.SetFilter(text);
+    if (!wasFiltered)
+        dataSet.SetFiltered(true);
+}
+
 } // namespace
 
 void InsertAlternativeLine(TDmBrief &brief)
@@ -59,10 +70,9 @@ void FilterComponents(TDmBrief &brief)
 {
     TovClient &line = *brief.cdsProsforesD;
     TovClient &components = *brief.cdsProsfEidhExa;
-    components.SetFiltered(false);
-    components.SetFilter(u"master_sn = "_s + keyText(F(line, u"RECSN")) + u" and eidosrec_sn = "_s
-                         + keyText(F(line, u"EIDOSREC_SN")));
-    components.SetFiltered(true);
+    const QString filter = u"master_sn = "_s + keyText(F(line, u"RECSN")) + u" and eidosrec_sn = "_s
+        + keyText(F(line, u"EIDOSREC_SN"));
+    applyFilter(components, filter);
     // The spare parts follow the component that is now current, as when the user moves to it.
     brief.cdsProsfEidhExaAfterScroll(components);
 }
@@ -89,8 +99,7 @@ void FilterAgencyLines(TDmBrief &brief, TdmPromLookup &lookups)
     // A line without an item, or a tender without the table, leaves the breakdown as it was.
     try {
         TovClient &agencies = *lookups.cdsLkpPerHospDiagLines;
-        agencies.SetFilter(u"EIDOSRECSN = "_s + F(*brief.cdsProsforesD, u"EIDOSREC_SN")->AsString());
-        agencies.SetFiltered(true);
+        applyFilter(agencies, u"EIDOSRECSN = "_s + F(*brief.cdsProsforesD, u"EIDOSREC_SN")->AsString());
     } catch (...) {
     }
 }
