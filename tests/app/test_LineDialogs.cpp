@@ -259,3 +259,27 @@ TEST_F(LineDialogs, AgencyDialogHidesOnCloseAndKeepsFiltering)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(boxes.Errors.isEmpty());
 }
+
+TEST_F(LineDialogs, RefusedSparePartKeepsTheComponentsDialogOpen)
+{
+    open(true);
+    window->btnExarClick();
+    TfrmComplexEidhPro *dialog = window->FComponentsDialog;
+    ASSERT_NE(dialog, nullptr);
+    TovClient &spareParts = *DmBrief->cdsProsfEidhAntal;
+    spareParts.BeforePost = [](TovClient &) { throw EDatabaseError(u"Λείπει ο κωδικός"_s); };
+    dialog->navAntal->Click(TwwDBNavigator::nbInsert);
+    spareParts.FieldByName(u"DESCEIDOSSUPPL"_s)->SetAsString(u"Φίλτρο"_s);
+
+    EXPECT_FALSE(dialog->close());
+    EXPECT_EQ(boxes.Errors, QStringList{u"Λείπει ο κωδικός"_s});
+    EXPECT_EQ(window->FComponentsDialog, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(spareParts.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(spareParts.FieldByName(u"DESCEIDOSSUPPL"_s)->AsString(), u"Φίλτρο"_s);
+
+    spareParts.BeforePost = nullptr;
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(window->FComponentsDialog, nullptr);
+    EXPECT_EQ(spareParts.RecordCount(), 1);
+}
