@@ -27,40 +27,55 @@ QString entry(const char16_t *field, int width, const char16_t *title, bool read
     return TGridColumn::Entry(QString::fromUtf16(field), width, QString::fromUtf16(title), readOnly);
 }
 
-// A titled panel over a memo; the splitter it sits in lets the user size it.
-QWidget *memoPanel(QWidget *parent, QLabel *&label, TwwDBMemo *&memo, const QString &labelName,
-                   const QString &memoName)
-{
-    auto *panel = new QWidget(parent);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 2, 0, 0);
-    layout->setSpacing(2);
-    label = new QLabel(panel);
-    label->setObjectName(labelName);
-    memo = new TwwDBMemo(panel);
-    memo->setObjectName(memoName);
-    layout->addWidget(label);
-    layout->addWidget(memo, 1);
-    return panel;
-}
+// One area of the dialog: a navigator, a grid and under it a titled memo panel that the user can
+// size. Its widgets are named after the area ("navExart", "grdExart", "lblExart", "dbmExart").
+struct TArea {
+    QWidget *widget;
+    TwwDBNavigator *navigator;
+    TwwDBGrid *grid;
+    QLabel *label;
+    TwwDBMemo *memo;
+};
 
-TwwDBNavigator *navigator(QWidget *parent, const QString &name, TovClient *dataSet)
+TArea makeArea(QWidget *parent, const QString &name, const TDataSource *source, const QStringList &columns,
+               const QString &memoField)
 {
-    auto *nav = new TwwDBNavigator(parent);
-    nav->setObjectName(name);
-    nav->SetButtons(kNavigatorButtons);
-    nav->SetDataSet(dataSet);
-    return nav;
-}
+    TArea area{};
+    area.widget = new QWidget(parent);
+    auto *layout = new QVBoxLayout(area.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    area.navigator = new TwwDBNavigator(area.widget);
+    area.navigator->setObjectName(u"nav"_s + name);
+    area.navigator->SetButtons(kNavigatorButtons);
+    area.navigator->SetDataSet(source->DataSet);
+    layout->addWidget(area.navigator, 0, Qt::AlignLeft);
 
-TwwDBGrid *grid(QWidget *parent, const QString &name, const TDataSource *source, const QStringList &columns)
-{
-    auto *g = new TwwDBGrid(parent);
-    g->setObjectName(name);
-    g->SetSelected(columns);
-    g->SetDataSet(source->DataSet);
-    g->Model()->SetAutoEdit(source->AutoEdit);
-    return g;
+    auto *splitter = new QSplitter(Qt::Vertical, area.widget);
+    splitter->setObjectName(u"spl"_s + name);
+    area.grid = new TwwDBGrid(splitter);
+    area.grid->setObjectName(u"grd"_s + name);
+    area.grid->SetSelected(columns);
+    area.grid->SetDataSet(source->DataSet);
+    area.grid->Model()->SetAutoEdit(source->AutoEdit);
+
+    auto *panel = new QWidget(splitter);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 2, 0, 0);
+    panelLayout->setSpacing(2);
+    area.label = new QLabel(panel);
+    area.label->setObjectName(u"lbl"_s + name);
+    area.memo = new TwwDBMemo(panel);
+    area.memo->setObjectName(u"dbm"_s + name);
+    area.memo->SetDataField(source->DataSet, memoField);
+    panelLayout->addWidget(area.label);
+    panelLayout->addWidget(area.memo, 1);
+
+    splitter->addWidget(area.grid);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+    return area;
 }
 
 } // namespace
@@ -80,51 +95,34 @@ TfrmComplexEidhPro::TfrmComplexEidhPro(TDmBrief &brief, QWidget *owner)
     splMain->setHandleWidth(16);
     splMain->setChildrenCollapsible(false);
 
-    // Upper area: the tender's components of the line.
-    auto *upper = new QWidget(splMain);
-    auto *upperLayout = new QVBoxLayout(upper);
-    upperLayout->setContentsMargins(0, 0, 0, 0);
-    navExart = navigator(upper, u"navExart"_s, brief.cdsProsfEidhExa);
-    upperLayout->addWidget(navExart, 0, Qt::AlignLeft);
-    auto *splExart = new QSplitter(Qt::Vertical, upper);
-    splExart->setObjectName(u"splExart"_s);
-    grdExart = grid(splExart, u"grdExart"_s, brief.dsProsfEidhExa,
-                    {entry(u"AA", 10, u"AA"), entry(u"EIDOS_DESC", 118, u"Περιγραφή εξαρτήματος")});
-    splExart->addWidget(grdExart);
-    splExart->addWidget(memoPanel(splExart, lblExart, dbmExart, u"pnlExart"_s, u"dbmExart"_s));
-    dbmExart->SetDataField(brief.cdsProsfEidhExa, u"EIDOS_TECHICAL"_s);
-    splExart->setStretchFactor(0, 3);
-    splExart->setStretchFactor(1, 2);
-    upperLayout->addWidget(splExart, 1);
-
-    // Lower area: the supplier's spare parts of the current component.
-    auto *lower = new QWidget(splMain);
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    navAntal = navigator(lower, u"navAntal"_s, brief.cdsProsfEidhAntal);
-    lowerLayout->addWidget(navAntal, 0, Qt::AlignLeft);
-    auto *splAntal = new QSplitter(Qt::Vertical, lower);
-    splAntal->setObjectName(u"splAntal"_s);
-    grdAntal = grid(splAntal, u"grdAntal"_s, brief.dsProsfEidhAntal,
-                    {
-                        entry(u"EIDOS_CODIKOS_SUPPLIER", 20, u"EIDOS_CODIKOS_SUPPLIER"),
-                        entry(u"DESCEIDOSSUPPL", 30, u"DESCEIDOSSUPPL"),
-                        entry(u"SUPPL_MONADA_METRHSHS", 20, u"SUPPL_MONADA_METRHSHS"),
-                        entry(u"SUPPL_POSOTHTA", 10, u"SUPPL_POSOTHTA"),
-                        entry(u"EIDOS_PRICE_PROM", 11, u"Τιμή μονάδας~ή Τιμή συσκευασίας"),
-                        entry(u"FPA", 8, u"FPA"),
-                        entry(u"VALUE", 10, u"VALUE", true),
-                    });
+    // Upper area: the tender's components of the line; lower area: the supplier's spare parts of
+    // the current component.
+    const TArea upper = makeArea(splMain, u"Exart"_s, brief.dsProsfEidhExa,
+                                 {entry(u"AA", 10, u"AA"), entry(u"EIDOS_DESC", 118, u"Περιγραφή εξαρτήματος")},
+                                 u"EIDOS_TECHICAL"_s);
+    const TArea lower = makeArea(splMain, u"Antal"_s, brief.dsProsfEidhAntal,
+                                 {
+                                     entry(u"EIDOS_CODIKOS_SUPPLIER", 20, u"EIDOS_CODIKOS_SUPPLIER"),
+                                     entry(u"DESCEIDOSSUPPL", 30, u"DESCEIDOSSUPPL"),
+                                     entry(u"SUPPL_MONADA_METRHSHS", 20, u"SUPPL_MONADA_METRHSHS"),
+                                     entry(u"SUPPL_POSOTHTA", 10, u"SUPPL_POSOTHTA"),
+                                     entry(u"EIDOS_PRICE_PROM", 11, u"Τιμή μονάδας~ή Τιμή συσκευασίας"),
+                                     entry(u"FPA", 8, u"FPA"),
+                                     entry(u"VALUE", 10, u"VALUE", true),
+                                 },
+                                 u"PROM_TEXNIKH"_s);
+    navExart = upper.navigator;
+    grdExart = upper.grid;
+    lblExart = upper.label;
+    dbmExart = upper.memo;
+    navAntal = lower.navigator;
+    grdAntal = lower.grid;
+    lblAntal = lower.label;
+    dbmAntal = lower.memo;
     grdAntal->SetTitleLines(4);
-    splAntal->addWidget(grdAntal);
-    splAntal->addWidget(memoPanel(splAntal, lblAntal, dbmAntal, u"pnlAntal"_s, u"dbmAntal"_s));
-    dbmAntal->SetDataField(brief.cdsProsfEidhAntal, u"PROM_TEXNIKH"_s);
-    splAntal->setStretchFactor(0, 3);
-    splAntal->setStretchFactor(1, 2);
-    lowerLayout->addWidget(splAntal, 1);
 
-    splMain->addWidget(upper);
-    splMain->addWidget(lower);
+    splMain->addWidget(upper.widget);
+    splMain->addWidget(lower.widget);
     splMain->setSizes({265, 674 - 265});
     layout->addWidget(splMain, 1);
 
