@@ -11,9 +11,10 @@ namespace {
 
 const QString kGridDateFormat = u"dd/mm/yyyy"_s;
 
+// Numbers follow the system's regional settings, whatever language the texts are in.
 QLocale userLocale()
 {
-    QLocale locale;
+    QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
