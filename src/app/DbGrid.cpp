@@ -458,8 +458,8 @@ void TDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     const QString text = index.data(Qt::EditRole).toString();
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         combo->setCurrentIndex(std::max(0, combo->findText(text)));
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        edit->setText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
+        edit->setText(text);   // text being typed (or refused) is not overwritten by a refresh
 }
 
 void TDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
