@@ -12,10 +12,13 @@ namespace {
 const QString kGridDateFormat = u"dd/mm/yyyy"_s;
 
 // Numbers follow the system's regional settings, whatever language the texts are in.
-QLocale userLocale()
+const QLocale &userLocale()
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    static const QLocale locale = [] {
+        QLocale system = QLocale::system();
+        system.setNumberOptions(QLocale::OmitGroupSeparator);
+        return system;
+    }();
     return locale;
 }
 

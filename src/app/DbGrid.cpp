@@ -563,7 +563,17 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
         fitValueColumns(first, last);
         followDataSet(m_model->CurrentRow());
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitValueColumns(0, m_model->rowCount() - 1); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // A post resets the model too: then only the current row can hold a new value. Every
+        // line is measured when the lines themselves came or went.
+        const int rows = m_model->rowCount();
+        if (rows != m_fittedRows) {
+            m_fittedRows = rows;
+            fitValueColumns(0, rows - 1);
+        } else {
+            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
+        }
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 fitValueColumns(topLeft.row(), bottomRight.row());
@@ -576,6 +586,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
 
 void TwwDBGrid::SetDataSet(TovClient *dataSet)
 {
+    m_fittedRows = -1;
     m_model->SetDataSet(dataSet);
     followDataSet(m_model->CurrentRow());
 }
@@ -669,16 +680,26 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
     // A number or a date cut short reads as another value: those columns grow to their widest text.
     if (firstRow < 0 || lastRow < firstRow)
         return;
+    TovClient *dataSet = m_model->DataSet();
+    if (!dataSet || !dataSet->Active())
+        return;
+    lastRow = std::min(lastRow, dataSet->DisplayRowCount() - 1);
     const QFontMetrics metrics = fontMetrics();
     const int padding = cellPadding(this);
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const TField *field = m_model->ColumnField(column);
+        TField *field = m_model->ColumnField(column);
         if (!IsNumericField(field) && !IsDateField(field))
             continue;
+        // Digits are equally wide in the usual fonts: only the longest texts need measuring.
         int widest = 0;
-        for (int row = firstRow; row <= lastRow; ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(
-                                          m_model->data(m_model->index(row, column)).toString()));
+        qsizetype longest = 0;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const QString text = FieldDisplayText(field, dataSet->DisplayValue(row, field));
+            if (text.size() + 1 < longest)
+                continue;
+            longest = std::max(longest, text.size());
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
         if (widest + padding > columnWidth(column))
             setColumnWidth(column, widest + padding);
     }
@@ -690,6 +711,8 @@ void TwwDBGrid::SetFixedCols(int count)
     if (m_fixedCols > 0 && !m_fixedView) {
         // A second view over the same model and selection shows the fixed columns on top.
         m_fixedView = new TFixedColumnsView(this, [this](QWidget *editor) { return keepRefusedEditor(editor); });
+        m_fixedView->setHorizontalHeader(new TGridHeader(m_fixedView));
+        m_fixedView->horizontalHeader()->setHighlightSections(false);
         m_fixedView->setObjectName(objectName() + u"Fixed"_s);
         m_fixedView->setModel(m_model);
         m_fixedView->setSelectionModel(selectionModel());

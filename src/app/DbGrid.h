@@ -166,6 +166,7 @@ private:
     bool m_syncing = false;
     bool m_refusedOpen = false;   // an editor stays open on a refused value
     int m_shownRow = -1;
+    int m_fittedRows = -1;       // row count when every line was last measured
     int m_column = 0;
 };
 
