@@ -556,9 +556,6 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
 
     connect(m_model, &TDbGridModel::currentRowChanged, this, &TwwDBGrid::followDataSet);
     connect(m_model, &TDbGridModel::updateRecordRequested, this, &TwwDBGrid::CommitEditor);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        followDataSet(m_model->CurrentRow());
-    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         fitValueColumns(first, last);
         followDataSet(m_model->CurrentRow());
@@ -573,6 +570,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
         } else {
             fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
         }
+        followDataSet(m_model->CurrentRow());
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
@@ -816,9 +814,6 @@ void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
         m_refusedOpen = false;
         QScopedValueRollback<bool> guard(m_syncing, true);
         selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
-        if (QWidget *editor = indexWidget(previous) ? indexWidget(previous)
-                                                     : m_fixedView ? m_fixedView->indexWidget(previous) : nullptr)
-            editor->setFocus();
         return;
     }
     if (m_syncing || !current.isValid())

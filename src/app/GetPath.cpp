@@ -237,12 +237,19 @@ QString TfrmGetDir::FileName() const
     return Edit1->text();
 }
 
-bool TfrmGetDir::openTypedPath()
+QFileInfo TfrmGetDir::typedPath() const
 {
     const QString typed = QDir::fromNativeSeparators(Edit1->text().trimmed());
     if (!typed.contains(u'/'))
+        return {};
+    return QFileInfo(QDir(DirectoryListBox1->Directory()).absoluteFilePath(typed));
+}
+
+bool TfrmGetDir::openTypedPath()
+{
+    const QFileInfo info = typedPath();
+    if (info.filePath().isEmpty())
         return false;
-    const QFileInfo info(QDir(DirectoryListBox1->Directory()).absoluteFilePath(typed));
     if (info.isDir()) {
         DirectoryListBox1->SetDirectory(info.absoluteFilePath());
         return true;
@@ -259,12 +266,8 @@ bool TfrmGetDir::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Enter on a typed folder opens it; on anything else it is the dialog's OK.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
-            && QFileInfo(QDir(DirectoryListBox1->Directory())
-                             .absoluteFilePath(QDir::fromNativeSeparators(Edit1->text().trimmed())))
-                   .isDir()
-            && openTypedPath())
-            return true;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typedPath().isDir())
+            return openTypedPath();
     }
     return QDialog::eventFilter(watched, event);
 }

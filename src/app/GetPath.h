@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QListWidget>
 
 class QLabel;
@@ -93,6 +94,8 @@ protected:
 
 private:
     void directoryChanged(const QString &folder);
+    // What the file-name box holds when it is a path (with a separator); empty otherwise.
+    QFileInfo typedPath() const;
     // A folder path typed into the file-name box opens that folder; a path to a file opens its
     // folder and keeps the name. False when the text is no path.
     bool openTypedPath();
