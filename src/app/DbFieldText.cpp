@@ -16,7 +16,8 @@ const QLocale &userLocale()
 {
     static const QLocale locale = [] {
         QLocale system = QLocale::system();
-        system.setNumberOptions(QLocale::OmitGroupSeparator);
+        // "1.250" is not read as a thousand on a Greek system: the point passes on as a decimal point.
+        system.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
         return system;
     }();
     return locale;
