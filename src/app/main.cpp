@@ -2,6 +2,8 @@
 #include "DataModules.h"
 #include "ProsforaSuppl.h"
 #include "ReadDiag.h"
+#include "AppUiPort.h"
+#include "WorkFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +17,10 @@ int main(int argc, char *argv[])
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
     TfrmProsforaSuppl window;
+    SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
+    CreateSavesFolders(window.UiPort());
     window.show();
+    AnnounceRecoveryCopy(window.UiPort());
     const int result = app.exec();
     DestroyDataModules();
     return result;
