@@ -1,5 +1,6 @@
 #include "ProsforaSuppl.h"
 
+#include "LineTools.h"
 #include "ReadDiag.h"
 #include "OfferMedia.h"
 #include "WorkFiles.h"
@@ -12,21 +13,28 @@
 #include "DbGrid.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
+#include "fAnalytikoForeon.h"
+#include "fComplexEidhPro.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -596,13 +604,43 @@ void TfrmProsforaSuppl::connectHandlers()
     connect(wwDBGrid2, &TwwDBGrid::RowChanged, this, [this] {
         RunGuarded([this] { wwDBGrid2RowChanged(); });
     });
+    // A new participant starts with its name.
+    connect(wwDBNavigator2->Button(TwwDBNavigator::nbInsert), &QToolButton::clicked, this, [this] {
+        if (m_brief && m_brief->cdsSupplier->State() == TDataSetState::dsInsert)
+            edtSupplierName->setFocus(Qt::OtherFocusReason);
+    });
+    qApp->installEventFilter(this);
+}
+
+bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu's shortcuts come before the keys of a text box: Ctrl+A reads a tender also while a
+    // grid cell is being typed into.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
+            const auto actions = menuBar()->findChildren<QAction *>();
+            for (const QAction *action : actions)
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == typed) {
+                    event->ignore();
+                    return true;
+                }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; the catalogue file lives beside it.
+    // The executable's folder; the catalogue file lives beside it. An installed program never
+    // writes into its installation: there the catalogue lives in the user's data folder.
     try {
         ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
+        if (!QFileInfo(ProgramFolder).isWritable() || ProgramFolder.startsWith(u"/usr/"_s)) {
+            ProgramFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+            QDir().mkpath(ProgramFolder);
+        }
     } catch (...) {
         ProgramFolder.clear();
     }
@@ -727,10 +765,39 @@ void TfrmProsforaSuppl::N42Click() {}
 void TfrmProsforaSuppl::N43Click() {}
 void TfrmProsforaSuppl::mniImpSupplDataClick() {}
 void TfrmProsforaSuppl::mniClearSupplDataClick() {}
-void TfrmProsforaSuppl::Button1Click() {}
-void TfrmProsforaSuppl::Button3Click() {}
-void TfrmProsforaSuppl::btnExarClick() {}
-void TfrmProsforaSuppl::Button2Click() {}
+void TfrmProsforaSuppl::Button1Click()
+{
+    InsertAlternativeLine(*m_brief);
+}
+
+void TfrmProsforaSuppl::Button3Click()
+{
+    m_brief->RenumberLines();
+}
+
+void TfrmProsforaSuppl::btnExarClick()
+{
+    ShowComponentsView(*m_brief, [this]() -> TComponentsView & {
+        if (!FComponentsDialog) {
+            FComponentsDialog = new TfrmComplexEidhPro(*m_brief, this);
+            connect(FComponentsDialog, &TfrmComplexEidhPro::Closed, this, [this] { FComponentsDialog = nullptr; });
+        }
+        return *FComponentsDialog;
+    });
+}
+
+void TfrmProsforaSuppl::Button2Click()
+{
+    FilterAgencyLines(*m_brief, *m_promLookup);
+    // Nothing here is worth an error box: at worst the breakdown shows the previous item.
+    try {
+        if (!FAgencyDialog)
+            FAgencyDialog = new TfrmAnalytikoForeon(m_promLookup->cdsLkpPerHospDiagLines, this);
+        FAgencyDialog->show();
+        FAgencyDialog->raise();
+    } catch (...) {
+    }
+}
 void TfrmProsforaSuppl::btnSupplDataClick() {}
 void TfrmProsforaSuppl::Button4Click() {}
 void TfrmProsforaSuppl::btnSaveSupplDataClick() {}
@@ -739,4 +806,8 @@ void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &) {}
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}
 
-void TfrmProsforaSuppl::wwDBGrid2RowChanged() {}
+void TfrmProsforaSuppl::wwDBGrid2RowChanged()
+{
+    if (FAgencyDialog)
+        FilterAgencyLines(*m_brief, *m_promLookup);
+}
