@@ -132,7 +132,7 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     TField *price = F(lines, u"EIDOS_PRICE_PROM");
     bool offered = false;
     {
-        TControlsHeld held{&lines};
+        TControlsGuard held(lines);
         for (lines.First(); !lines.Eof() && !offered; lines.Next())
             offered = quantity->AsFloat() != 0 && price->AsFloat() != 0;
     }
@@ -168,7 +168,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TovClient &lines = *brief.cdsProsforesD;
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
-    TControlsHeld held{&lines};
+    TControlsGuard held(lines);
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
     while (!lines.Eof()) {
@@ -185,7 +185,7 @@ void zeroLinePrices(TDmBrief &brief)
     TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *vat = F(lines, u"EIDOS_HAS_FPA");
-    TControlsHeld held{&lines};
+    TControlsGuard held(lines);
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
         supplierPrice->SetAsFloat(0);
@@ -224,7 +224,7 @@ void copyTechnicalTexts(TDmBrief &brief)
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
-    TControlsHeld held{&components};
+    TControlsGuard held(components);
     TOnExit restored([&] {
         components.SetFilter(filter);
         components.SetFiltered(filtered);
@@ -247,7 +247,7 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     TovClient &parts = *brief.cdsProsfEidhAntal;
     TField *price = F(parts, u"EIDOS_PRICE_PROM");
     TField *vat = F(parts, u"FPA");
-    TControlsHeld held{&parts};
+    TControlsGuard held(parts);
     TOnExit restored([&] {
         parts.SetFilter(filter);
         parts.SetFiltered(true);
