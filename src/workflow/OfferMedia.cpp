@@ -17,11 +17,6 @@ namespace {
 
 TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
 
-bool editing(const TovClient &dataSet)
-{
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 // A price that counts: filled, with text, and not zero.
 bool priced(const TField *field)
 {
@@ -122,10 +117,7 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
         throw EDatabaseError(u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."_s);
     if (!master.Active())
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds))
-            ds->Post();
+    PostPendingEdits(brief);
 
     TovClient &lines = *brief.cdsProsforesD;
     TField *quantity = F(lines, u"SUPPL_POSOTHTA");
@@ -145,21 +137,8 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     master.Post();
     ui.SetOfferSaved(false);
 
-    TovClient &suppliers = *brief.cdsSupplier;
-    struct Required {
-        const char16_t *field;
-        QString message;
-    };
     // The name's message begins with a Latin E, as the office's instructions quote it.
-    const Required required[] = {
-        {u"SUPPLIER_NAME", u"Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."_s},
-        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
-        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
-    };
-    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
-        for (const Required &r : required)
-            if (F(suppliers, r.field)->AsString().isEmpty())
-                throw EDatabaseError(r.message);
+    CheckParticipants(brief, u"Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."_s);
     brief.RenumberLines();
 }
 

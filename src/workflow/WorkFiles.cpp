@@ -68,14 +68,6 @@ void writeFiles(TDmBrief &brief, TdmPromLookup &lookups, const QString &folder, 
     });
 }
 
-void postPendingEdits(TDmBrief &brief)
-{
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds))
-            ds->Post();
-}
-
 bool removeFolder(const QString &path)
 {
     QDir dir(path);
@@ -117,6 +109,29 @@ void CreateSavesFolders(TUiPort &ui)
 
 // --- Save -------------------------------------------------------------------------------------
 
+void PostPendingEdits(TDmBrief &brief)
+{
+    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+        if (editing(*ds))
+            ds->Post();
+}
+
+void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
+{
+    TovClient &suppliers = *brief.cdsSupplier;
+    const std::pair<const char16_t *, QString> required[] = {
+        {u"SUPPLIER_NAME", nameMessage},
+        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
+        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
+    };
+    // A null field and an empty text fail alike; the walk leaves the last participant current.
+    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
+        for (const auto &[field, message] : required)
+            if (F(suppliers, field)->AsString().isEmpty())
+                throw EDatabaseError(message);
+}
+
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     writeFiles(brief, lookups, folder, [&ui](const QString &path) { ui.FileWritten(path); });
@@ -127,7 +142,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
-    postPendingEdits(brief);
+    PostPendingEdits(brief);
     master.Edit();
     F(master, u"IMPORT")->SetAsInteger(1);
     master.Post();
@@ -139,20 +154,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     request.showFileList = true;
     request.showPathBox = true;
 
-    TovClient &suppliers = *brief.cdsSupplier;
-    struct Required {
-        const char16_t *field;
-        QString message;
-    };
-    const Required required[] = {
-        {u"SUPPLIER_NAME", u"Το πεδίο \"Επωνυμία\" είναι υποχρεωτικό."_s},
-        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
-        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
-    };
-    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
-        for (const Required &r : required)
-            if (F(suppliers, r.field)->AsString().isEmpty())
-                throw EDatabaseError(r.message);
+    CheckParticipants(brief, u"Το πεδίο \"Επωνυμία\" είναι υποχρεωτικό."_s);
     brief.RenumberLines();
 
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
