@@ -34,6 +34,10 @@ public:
     virtual bool Confirm(const QString &text) = 0;
     // Shows the hourglass for the given time (the pause after files are written to a medium).
     virtual void Hourglass(int milliseconds) = 0;
+    // A Yes/No question before something that cannot be undone; No is the default answer.
+    virtual bool ConfirmDestructive(const QString &text) { return Confirm(text); }
+    // The first panel of the main window's status bar.
+    virtual void SetStatusText(const QString &) {}
 
     // State of the main window that workflows change.
     virtual void SetOfferSaved(bool saved) = 0;

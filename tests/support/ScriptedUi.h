@@ -21,6 +21,7 @@ public:
     bool offerSaved = true;
     int hourglassMs = 0;
     std::optional<bool> composite;
+    QStringList statusTexts;
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
@@ -55,4 +56,5 @@ public:
     void Hourglass(int milliseconds) override { hourglassMs += milliseconds; }
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
+    void SetStatusText(const QString &text) override { statusTexts << text; }
 };
