@@ -7,6 +7,9 @@
 #include "BriefData.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "FilterDialog.h"
+#include "SupplCatalogue.h"
+#include "fSupplEidoi.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
 #include "uDmPromLookup.h"
@@ -485,6 +488,9 @@ void TfrmProsforaSuppl::buildCatalogueTab()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
+
+    fltDlgSupplData = named(new TwwFilterDialog(this), u"fltDlgSupplData"_s);
+    fltDlgSupplData->setWindowTitle(u"Εύρεση ειδών προμηθευτή"_s);
 }
 
 void TfrmProsforaSuppl::bindData()
@@ -529,6 +535,7 @@ void TfrmProsforaSuppl::bindData()
 
     bindGrid(grdMainSupplData, m_brief->dsSupplData);
     memSupplTechnical->SetDataField(m_brief->dsSupplData->DataSet, u"EidosTechical"_s);
+    fltDlgSupplData->SetDataSet(m_brief->dsSupplData->DataSet);
 
     if (m_promLookup) {
         cbxwwDBLookupCombo1->SetLookup(m_promLookup->cdsDiagName, u"RECSN"_s, u"TITLE"_s, 80, u"Διαωνισμός"_s);
@@ -597,7 +604,7 @@ void TfrmProsforaSuppl::connectHandlers()
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; the catalogue file lives beside it.
+    // The executable's folder; a catalogue that an older installation kept there is still read.
     try {
         ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
     } catch (...) {
@@ -620,15 +627,10 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
+    LoadSupplData(*catalogue, SupplDataPlace());
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
-    if (!catalogue->Active() || catalogue->IsEmpty()) {
-        btnSupplData->setEnabled(false);
-    } else {
-        catalogue->First();
-        catalogue->SetIndexFieldNames(QString());
-        btnSupplData->setEnabled(true);
-    }
+    btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
 }
 
 QString TfrmProsforaSuppl::SaveQuestion()
@@ -693,16 +695,45 @@ void TfrmProsforaSuppl::mniTexnikiClick() {}
 void TfrmProsforaSuppl::N41Click() {}
 void TfrmProsforaSuppl::N42Click() {}
 void TfrmProsforaSuppl::N43Click() {}
-void TfrmProsforaSuppl::mniImpSupplDataClick() {}
-void TfrmProsforaSuppl::mniClearSupplDataClick() {}
 void TfrmProsforaSuppl::Button1Click() {}
 void TfrmProsforaSuppl::Button3Click() {}
 void TfrmProsforaSuppl::btnExarClick() {}
 void TfrmProsforaSuppl::Button2Click() {}
-void TfrmProsforaSuppl::btnSupplDataClick() {}
-void TfrmProsforaSuppl::Button4Click() {}
-void TfrmProsforaSuppl::btnSaveSupplDataClick() {}
-void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &) {}
+
+void TfrmProsforaSuppl::mniImpSupplDataClick()
+{
+    TovClient &catalogue = *m_brief->cdsSupplData;
+    ImportSupplData(UiPort(), catalogue, SupplDataPlace().file);
+    btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
+}
+
+void TfrmProsforaSuppl::mniClearSupplDataClick()
+{
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::btnSupplDataClick()
+{
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, this);
+    frmSuppEidoi->show();
+}
+
+void TfrmProsforaSuppl::Button4Click()
+{
+    TfrmSuppEidoi::PrepareSupplDataFind(*fltDlgSupplData, *m_brief->cdsSupplData);
+    fltDlgSupplData->Execute();
+}
+
+void TfrmProsforaSuppl::btnSaveSupplDataClick()
+{
+    SaveSupplData(*m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)
+{
+    if (grdMainSupplData->DataSet())
+        SortSupplData(*grdMainSupplData->DataSet(), AFieldName);
+}
 
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}

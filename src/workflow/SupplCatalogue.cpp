@@ -364,7 +364,7 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
         if (answer) {
             ImportSupplDataFile(
                 catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
-                [&ui](int count) { ui.SetStatusText(statusImported(count)); },
+                [&ui](int count) { ui.SetStatusText(statusImported(count), true); },
                 [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
         }
         SaveSupplData(catalogue, file);

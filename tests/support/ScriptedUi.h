@@ -56,5 +56,5 @@ public:
     void Hourglass(int milliseconds) override { hourglassMs += milliseconds; }
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
-    void SetStatusText(const QString &text) override { statusTexts << text; }
+    void SetStatusText(const QString &text, bool) override { statusTexts << text; }
 };
