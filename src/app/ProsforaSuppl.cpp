@@ -1,5 +1,6 @@
 #include "ProsforaSuppl.h"
 
+#include "LineTools.h"
 #include "ReadDiag.h"
 
 #include "AppUiPort.h"
@@ -12,6 +13,8 @@
 #include "fSupplEidoi.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
+#include "fAnalytikoForeon.h"
+#include "fComplexEidhPro.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
@@ -695,10 +698,39 @@ void TfrmProsforaSuppl::mniTexnikiClick() {}
 void TfrmProsforaSuppl::N41Click() {}
 void TfrmProsforaSuppl::N42Click() {}
 void TfrmProsforaSuppl::N43Click() {}
-void TfrmProsforaSuppl::Button1Click() {}
-void TfrmProsforaSuppl::Button3Click() {}
-void TfrmProsforaSuppl::btnExarClick() {}
-void TfrmProsforaSuppl::Button2Click() {}
+void TfrmProsforaSuppl::Button1Click()
+{
+    InsertAlternativeLine(*m_brief);
+}
+
+void TfrmProsforaSuppl::Button3Click()
+{
+    m_brief->RenumberLines();
+}
+
+void TfrmProsforaSuppl::btnExarClick()
+{
+    ShowComponentsView(*m_brief, [this]() -> TComponentsView & {
+        if (!FComponentsDialog) {
+            FComponentsDialog = new TfrmComplexEidhPro(*m_brief, this);
+            connect(FComponentsDialog, &TfrmComplexEidhPro::Closed, this, [this] { FComponentsDialog = nullptr; });
+        }
+        return *FComponentsDialog;
+    });
+}
+
+void TfrmProsforaSuppl::Button2Click()
+{
+    FilterAgencyLines(*m_brief, *m_promLookup);
+    // Nothing here is worth an error box: at worst the breakdown shows the previous item.
+    try {
+        if (!FAgencyDialog)
+            FAgencyDialog = new TfrmAnalytikoForeon(m_promLookup->cdsLkpPerHospDiagLines, this);
+        FAgencyDialog->show();
+        FAgencyDialog->raise();
+    } catch (...) {
+    }
+}
 
 void TfrmProsforaSuppl::mniImpSupplDataClick()
 {
@@ -738,4 +770,8 @@ void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldNa
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}
 
-void TfrmProsforaSuppl::wwDBGrid2RowChanged() {}
+void TfrmProsforaSuppl::wwDBGrid2RowChanged()
+{
+    if (FAgencyDialog)
+        FilterAgencyLines(*m_brief, *m_promLookup);
+}

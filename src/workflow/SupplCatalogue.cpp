@@ -31,18 +31,6 @@ constexpr int kPriceLimit = 12;
 constexpr int kCurrencyLimit = 1;
 constexpr int kUnitLimit = 20;
 
-// Bulk work repaints the grids once, at the end, on every path.
-class TControlsOff {
-public:
-    explicit TControlsOff(TovClient &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
-    ~TControlsOff() { m_dataSet.EnableControls(); }
-    TControlsOff(const TControlsOff &) = delete;
-    TControlsOff &operator=(const TControlsOff &) = delete;
-
-private:
-    TovClient &m_dataSet;
-};
-
 // Leading and trailing spaces and control characters go.
 QString trimmed(const QString &text)
 {
@@ -153,7 +141,7 @@ void copyCatalogueFile(TovClient &catalogue, const QString &file)
         if (TField *from = source.FindField(to->FieldName()))
             pairs.emplace_back(from, to);
     }
-    TControlsOff quiet(catalogue);
+    TControlsGuard quiet(catalogue);
     try {
         for (source.First(); !source.Eof(); source.Next()) {
             if (pairs.empty())
@@ -281,7 +269,7 @@ int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar dec
         if (const qsizetype eof = text.indexOf(QChar(26)); eof >= 0)
             text.truncate(eof);
 
-        TControlsOff quiet(catalogue);
+        TControlsGuard quiet(catalogue);
         const QStringView all(text);
         qsizetype start = 0;
         while (start < all.size()) {
@@ -392,7 +380,7 @@ void ClearSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
         if (records > 0 && !ui.ConfirmDestructive(ClearSupplDataQuestion(records)))
             return;
         {
-            TControlsOff quiet(catalogue);
+            TControlsGuard quiet(catalogue);
             for (int left = catalogue.RecordCount(); left > 0;) {
                 catalogue.Delete();
                 const int now = catalogue.RecordCount();
