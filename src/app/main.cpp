@@ -14,9 +14,13 @@ int main(int argc, char *argv[])
     // The data modules live from here to the end of the program; the main window comes last.
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
-    TfrmProsforaSuppl window;
-    window.show();
-    const int result = app.exec();
+    int result = 0;
+    {
+        // The window's grids and pickers watch the modules' datasets: they go first.
+        TfrmProsforaSuppl window;
+        window.show();
+        result = app.exec();
+    }
     DestroyDataModules();
     return result;
 }

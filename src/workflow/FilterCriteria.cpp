@@ -155,9 +155,14 @@ QString FilterText(const TovClient &dataSet, const TFilterCriteria &criteria, QC
 void ApplyFilterCriteria(TovClient &dataSet, const TFilterCriteria &criteria, QChar decimalSeparator)
 {
     const QString text = FilterText(dataSet, criteria, decimalSeparator);
-    dataSet.SetFiltered(false);
+    if (text.isEmpty()) {
+        // Without a filter in force the cursor stays where it is.
+        if (dataSet.Filtered())
+            dataSet.SetFiltered(false);
+        dataSet.SetFilter(QString());
+        return;
+    }
     dataSet.FilterCaseInsensitive = !criteria.CaseSensitive;
     dataSet.SetFilter(text);
-    if (!text.isEmpty())
-        dataSet.SetFiltered(true);
+    dataSet.SetFiltered(true);   // also when only the case switch changed
 }

@@ -139,6 +139,18 @@ TEST_F(CatalogueWindow, ImportThroughTheMenuSavesAndEnablesThePicker)
     EXPECT_EQ(after.readAll(), saved);
 }
 
+TEST_F(CatalogueWindow, ProgressTextsMayBeLeftOutOthersNot)
+{
+    open();
+    TUiPort &ui = window->UiPort();
+    ui.SetStatusText(u"Εισήχθησαν 1 εγγραφές."_s, true);
+    EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθησαν 1 εγγραφές."_s);
+    ui.SetStatusText(u"Εισήχθησαν 2 εγγραφές."_s, true);   // too soon after the first
+    EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθησαν 1 εγγραφές."_s);
+    ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s);
+    EXPECT_EQ(window->StatusPanel->text(), u"Η εργασία ολοκληρώθηκε."_s);
+}
+
 TEST_F(CatalogueWindow, ClearAsksFirstAndKeepsTheButtonAsItWas)
 {
     writeCatalogue({u"A1"_s, u"B1"_s, u"A2"_s});
