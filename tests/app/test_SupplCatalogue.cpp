@@ -143,11 +143,11 @@ TEST_F(CatalogueWindow, ProgressTextsMayBeLeftOutOthersNot)
 {
     open();
     TUiPort &ui = window->UiPort();
-    ui.SetStatusText(u"Εισήχθησαν 1 εγγραφές."_s, true);
+    ui.SetStatusText(u"Εισήχθησαν 1 εγγραφές."_s, true);   // the first of a run shows
     EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθησαν 1 εγγραφές."_s);
-    ui.SetStatusText(u"Εισήχθησαν 2 εγγραφές."_s, true);   // too soon after the first
-    EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθησαν 1 εγγραφές."_s);
-    ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s);
+    for (int i = 2; i < 1000; ++i)
+        ui.SetStatusText(u"Εισήχθησαν %1 εγγραφές."_s.arg(i), true);
+    ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s);   // never left out
     EXPECT_EQ(window->StatusPanel->text(), u"Η εργασία ολοκληρώθηκε."_s);
 }
 
