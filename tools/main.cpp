@@ -32,6 +32,9 @@ const tool::Command kCommands[] = {
      "write a complete demo tender package into the folder OUT (20 lines unless told)", tool::makeDemoTenderCommand},
     {"open-tender", "DIR [--json]",
      "read a tender package as the program does, without windows, and print what it holds", tool::openTenderCommand},
+    {"import-catalogue", "TSV CATALOGUE",
+     "import a tab-separated file into the supplier catalogue file CATALOGUE (created when missing)",
+     tool::importCatalogueCommand},
 };
 
 void printUsage(std::FILE *to)

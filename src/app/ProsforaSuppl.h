@@ -29,6 +29,8 @@ class TwwDBGrid;
 class TwwDBLookupCombo;
 class TwwDBMemo;
 class TwwDBNavigator;
+class TwwFilterDialog;
+class TfrmSuppEidoi;
 
 // Folder of the running executable, ending in a separator (set when the main window is created).
 extern QString ProgramFolder;
@@ -100,6 +102,10 @@ public:
     TwwDBGrid *grdMainSupplData;
     QLabel *lblSupplTechnical;
     TwwDBMemo *memSupplTechnical;
+    // The catalogue's search dialog, shared by the tab and every picker window.
+    TwwFilterDialog *fltDlgSupplData;
+    // The most recent catalogue picker; older ones stay with the window, hidden or shown.
+    TfrmSuppEidoi *frmSuppEidoi = nullptr;
 
     // What the workflows use to ask the user and to change the window.
     TAppUiPort &UiPort() { return *m_uiPort; }

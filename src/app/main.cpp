@@ -16,12 +16,16 @@ int main(int argc, char *argv[])
     // The data modules live from here to the end of the program; the main window comes last.
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
-    TfrmProsforaSuppl window;
-    SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
-    CreateSavesFolders(window.UiPort());
-    window.show();
-    AnnounceRecoveryCopy(window.UiPort());
-    const int result = app.exec();
+    int result = 0;
+    {
+        // The window's grids and pickers watch the modules' datasets: they go first.
+        TfrmProsforaSuppl window;
+        SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
+        CreateSavesFolders(window.UiPort());
+        window.show();
+        AnnounceRecoveryCopy(window.UiPort());
+        result = app.exec();
+    }
     DestroyDataModules();
     return result;
 }
