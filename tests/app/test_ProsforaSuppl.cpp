@@ -306,7 +306,6 @@ TEST_F(MainWindowFixture, NewParticipantStartsWithItsName)
     window->wwDBNavigator2->Button(TwwDBNavigator::nbInsert)->click();
     EXPECT_EQ(DmBrief->cdsSupplier->State(), TDataSetState::dsInsert);
     EXPECT_EQ(QApplication::focusWidget(), window->edtSupplierName);
-    DmBrief->cdsSupplier->Cancel();
 }
 
 TEST_F(MainWindowFixture, MenuShortcutsWinOverACellBeingTyped)
