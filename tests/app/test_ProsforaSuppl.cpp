@@ -306,6 +306,8 @@ TEST_F(MainWindowFixture, NewParticipantStartsWithItsName)
     window->wwDBNavigator2->Button(TwwDBNavigator::nbInsert)->click();
     EXPECT_EQ(DmBrief->cdsSupplier->State(), TDataSetState::dsInsert);
     EXPECT_EQ(QApplication::focusWidget(), window->edtSupplierName);
+    // Cancelling the only participant leaves none, and the reminder of the mandatory details is raised.
+    EXPECT_ANY_THROW(DmBrief->cdsSupplier->Cancel());
 }
 
 TEST_F(MainWindowFixture, MenuShortcutsWinOverACellBeingTyped)
