@@ -7,8 +7,10 @@
 #include "BriefData.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "ReportPreview.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
+#include "reportp.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
@@ -682,17 +684,32 @@ void TfrmProsforaSuppl::mniDiagClick()
     ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
 }
 
+TDtmreport &TfrmProsforaSuppl::Reports()
+{
+    // The program's report module prints from the program's offer module; a window bound to
+    // another one (the tests') gets a report module of its own.
+    TDtmreport *reports = Dtmreport;
+    if (!reports || m_brief != DmBrief) {
+        if (!m_ownReports)
+            m_ownReports = std::make_unique<TDtmreport>(m_brief);
+        reports = m_ownReports.get();
+    }
+    reports->OnPreview = [this](const TRptDocument &doc) { ShowReportPreview(this, doc); };
+    return *reports;
+}
+
+void TfrmProsforaSuppl::mniOikonomikiClick() { Reports().PrintOikonomikiA4(); }
+void TfrmProsforaSuppl::N115951Click() { Reports().PrintOikonomiki11x9(); }
+void TfrmProsforaSuppl::mniTexnikiClick() { Reports().PrintTexnikiA4(); }
+void TfrmProsforaSuppl::N41Click() { Reports().PrintTexniki11x9(); }
+void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
+void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
+
 // Workflows that later parts of the program fill in.
 void TfrmProsforaSuppl::mniSaveTempClick() {}
 void TfrmProsforaSuppl::mniTemoLoadClick() {}
 void TfrmProsforaSuppl::mniProsSaveClick() {}
 void TfrmProsforaSuppl::mniCheckDiskClick() {}
-void TfrmProsforaSuppl::mniOikonomikiClick() {}
-void TfrmProsforaSuppl::N115951Click() {}
-void TfrmProsforaSuppl::mniTexnikiClick() {}
-void TfrmProsforaSuppl::N41Click() {}
-void TfrmProsforaSuppl::N42Click() {}
-void TfrmProsforaSuppl::N43Click() {}
 void TfrmProsforaSuppl::mniImpSupplDataClick() {}
 void TfrmProsforaSuppl::mniClearSupplDataClick() {}
 void TfrmProsforaSuppl::Button1Click() {}

@@ -20,6 +20,7 @@ class QStatusBar;
 class QTabWidget;
 class TAppUiPort;
 class TDmBrief;
+class TDtmreport;
 class TdmPromLookup;
 class TwwDBDateTimePicker;
 class TwwDBEdit;
@@ -100,6 +101,9 @@ public:
     // What the workflows use to ask the user and to change the window.
     TAppUiPort &UiPort() { return *m_uiPort; }
 
+    // The report module the print commands use; its preview opens over this window.
+    TDtmreport &Reports();
+
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
 
@@ -151,4 +155,5 @@ private:
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
+    std::unique_ptr<TDtmreport> m_ownReports;
 };

@@ -2,6 +2,7 @@
 #include "DataModules.h"
 #include "ProsforaSuppl.h"
 #include "ReadDiag.h"
+#include "reportp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +15,12 @@ int main(int argc, char *argv[])
     // The data modules live from here to the end of the program; the main window comes last.
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
+    TDtmreport reports;
+    Dtmreport = &reports;
     TfrmProsforaSuppl window;
     window.show();
     const int result = app.exec();
+    Dtmreport = nullptr;
     DestroyDataModules();
     return result;
 }
