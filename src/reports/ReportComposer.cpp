@@ -2,8 +2,6 @@
 
 #include "Errors.h"
 
-#include <QFontMetricsF>
-#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -14,38 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Measures text in layout units for one font of the layouts.
-class TMeasure {
-public:
-    explicit TMeasure(const QFont &font) : m_metrics(font) {}
-    int width(const QString &text) const { return toUnits(m_metrics.horizontalAdvance(text)); }
-    int lineHeight() const { return toUnits(m_metrics.height()); }
-    double charWidth(QChar c) const
-    {
-        auto it = m_chars.constFind(c);
-        if (it == m_chars.cend())
-            it = m_chars.insert(c, m_metrics.horizontalAdvance(c) / kPaintUnitsPerUnit);
-        return *it;
-    }
-
-private:
-    static int toUnits(qreal paintUnits) { return static_cast<int>(std::ceil(paintUnits / kPaintUnitsPerUnit)); }
-    QFontMetricsF m_metrics;
-    mutable QHash<QChar, double> m_chars;
-};
-
-const TMeasure &measureFor(double pointSize, bool bold)
-{
-    static std::map<std::pair<int, bool>, std::unique_ptr<TMeasure>> cache;
-    auto &slot = cache[{static_cast<int>(std::lround(pointSize * 100)), bold}];
-    if (!slot)
-        slot = std::make_unique<TMeasure>(ReportFont(pointSize, bold));
-    return *slot;
-}
-
 // Lines of one paragraph, each as long as fits in width; with Words a line ends after the last
 // space that fits, and a word longer than the line is cut where it reaches the edge.
-void breakParagraph(const QString &para, const TMeasure &measure, int width, TRptItem::Wrap wrap,
+void breakParagraph(const QString &para, TRptGlyphs &measure, int width, TRptItem::Wrap wrap,
                     QStringList &out)
 {
     qsizetype lineStart = 0;
@@ -57,10 +26,10 @@ void breakParagraph(const QString &para, const TMeasure &measure, int width, TRp
             const QChar c = para.at(i);
             if (wrap == TRptItem::Wrap::Words && c == u' ') {
                 lastBreak = i;
-                used += measure.charWidth(c);
+                used += measure.glyph(c).advance / kPaintUnitsPerUnit;
                 continue;   // spaces may hang past the edge
             }
-            used += measure.charWidth(c);
+            used += measure.glyph(c).advance / kPaintUnitsPerUnit;
             if (used > width && i > lineStart)
                 break;
         }
@@ -85,15 +54,26 @@ void breakParagraph(const QString &para, const TMeasure &measure, int width, TRp
 }
 
 // Text cut to what fits in width, as a text of fixed width prints.
-QString fitText(const QString &text, const TMeasure &measure, int width)
+QString fitText(const QString &text, TRptGlyphs &measure, int width)
 {
     double used = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        used += measure.charWidth(text.at(i));
+        used += measure.glyph(text.at(i)).advance / kPaintUnitsPerUnit;
         if (used > width + 1)
             return text.left(i);
     }
     return text;
+}
+
+// Puts a text where its glyphs start within its box, and makes the box as wide as the glyphs:
+// the painter then draws every text from its left edge, the cheapest way to draw text.
+void placeText(TRptText &out, int textWidth)
+{
+    if (out.align & Qt::AlignRight)
+        out.left += out.width - textWidth;
+    else if (out.align & Qt::AlignHCenter)
+        out.left += (out.width - textWidth) / 2;
+    out.width = textWidth;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -191,7 +171,7 @@ private:
         for (const TRptItem &item : band.items) {
             if (!item.visible || item.kind != TRptItem::Kind::DBMemo)
                 continue;
-            const TMeasure &m = measureFor(item.fontPt, item.bold);
+            TRptGlyphs &m = ReportGlyphs(item.fontPt, item.bold);
             QStringList lines = BreakMemoLines(pipe(item.pipeline).Text(item.field), item.fontPt, item.bold,
                                                item.width, item.wrap);
             const int needed = static_cast<int>(lines.size()) * m.lineHeight();
@@ -218,10 +198,13 @@ private:
                 continue;
             case TRptItem::Kind::DBMemo: {
                 const auto g = std::find_if(memos.begin(), memos.end(), [&](const Grown &x) { return x.item == &item; });
-                const int lineHeight = measureFor(item.fontPt, item.bold).lineHeight();
+                const int lineHeight = ReportGlyphs(item.fontPt, item.bold).lineHeight();
+                TRptGlyphs &m = ReportGlyphs(item.fontPt, item.bold);
                 for (qsizetype i = 0; i < g->lines.size(); ++i) {
-                    block.texts.push_back({item.left, top + static_cast<int>(i) * lineHeight, item.width, lineHeight,
-                                           item.fontPt, item.bold, item.align, g->lines.at(i)});
+                    TRptText out{item.left, top + static_cast<int>(i) * lineHeight, item.width, lineHeight,
+                                 item.fontPt, item.bold, item.align, g->lines.at(i)};
+                    placeText(out, m.width(out.text));
+                    block.texts.push_back(std::move(out));
                 }
                 extra = std::max(extra, top - item.top + g->growth);
                 continue;
@@ -247,14 +230,10 @@ private:
                 break;
             }
             TRptText out{item.left, top, item.width, item.height, item.fontPt, item.bold, item.align, text};
-            const TMeasure &m = measureFor(item.fontPt, item.bold);
-            if (item.autoSize) {
-                out.width = m.width(text);
-                if (item.align & Qt::AlignRight)
-                    out.left = item.left + item.width - out.width;
-            } else if (item.kind != TRptItem::Kind::PageNo) {
+            TRptGlyphs &m = ReportGlyphs(item.fontPt, item.bold);
+            if (!item.autoSize && item.kind != TRptItem::Kind::PageNo)
                 out.text = fitText(text, m, item.width);
-            }
+            placeText(out, item.autoSize ? m.width(out.text) : m.width(out.text));
             block.texts.push_back(std::move(out));
             extra = std::max(extra, top - item.top);
         }
@@ -447,7 +426,7 @@ QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int wi
     QStringList lines;
     if (normal.isEmpty())
         return lines;
-    const TMeasure &measure = measureFor(fontPt, bold);
+    TRptGlyphs &measure = ReportGlyphs(fontPt, bold);
     for (const QString &para : normal.split(u'\n')) {
         if (para.isEmpty())
             lines << QString();

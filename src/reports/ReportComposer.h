@@ -28,6 +28,8 @@ public:
 
 using TRptPipelines = std::map<QString, TRptPipeline *>;
 
+// A text as printed: left and width are those of its glyphs (the composer has applied the
+// alignment within the layout's box); align is kept for what reads the pages.
 struct TRptText {
     int left = 0;
     int top = 0;

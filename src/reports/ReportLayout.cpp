@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -70,4 +72,42 @@ QFont ReportFont(double pointSize, bool bold)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
+}
+
+TRptGlyphs::TRptGlyphs(const QFont &font) : m_raw(QRawFont::fromFont(font)) {}
+
+const TRptGlyphs::Glyph &TRptGlyphs::glyph(QChar c)
+{
+    auto it = m_glyphs.constFind(c);
+    if (it == m_glyphs.cend()) {
+        const QList<quint32> index = m_raw.glyphIndexesForString(QString(c));
+        Glyph g;
+        g.index = index.isEmpty() ? 0 : index.first();
+        const QList<QPointF> advance = m_raw.advancesForGlyphIndexes(QList<quint32>{g.index});
+        g.advance = advance.isEmpty() ? 0 : advance.first().x();
+        it = m_glyphs.insert(c, g);
+    }
+    return *it;
+}
+
+int TRptGlyphs::width(const QString &text)
+{
+    double w = 0;
+    for (QChar c : text)
+        w += glyph(c).advance;
+    return static_cast<int>(std::ceil(w / kPaintUnitsPerUnit));
+}
+
+int TRptGlyphs::lineHeight() const
+{
+    return static_cast<int>(std::ceil((m_raw.ascent() + m_raw.descent()) / kPaintUnitsPerUnit));
+}
+
+TRptGlyphs &ReportGlyphs(double pointSize, bool bold)
+{
+    static std::map<std::pair<long, bool>, std::unique_ptr<TRptGlyphs>> cache;
+    auto &slot = cache[{std::lround(pointSize * 100), bold}];
+    if (!slot)
+        slot = std::make_unique<TRptGlyphs>(ReportFont(pointSize, bold));
+    return *slot;
 }

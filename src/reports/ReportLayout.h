@@ -5,6 +5,8 @@
 // corner inside the page margins. The composer turns a layout and its data into pages.
 
 #include <QFont>
+#include <QHash>
+#include <QRawFont>
 #include <QString>
 
 #include <memory>
@@ -106,3 +108,29 @@ constexpr int Mm(double mm) { return static_cast<int>(mm * 1000.0 + (mm < 0 ? -0
 QFont ReportFont(double pointSize, bool bold);
 // Painting units (0.01 mm) per layout unit.
 inline constexpr double kPaintUnitsPerUnit = 0.1;
+
+// The glyphs of one font of the layouts, looked up once per character. The composer measures and
+// the painter draws with the same advances, so what was measured is what prints. The layouts'
+// texts (Greek and Latin) need no shaping: glyph for character, advance after advance.
+class TRptGlyphs {
+public:
+    struct Glyph {
+        quint32 index = 0;
+        double advance = 0;   // painting units
+    };
+    explicit TRptGlyphs(const QFont &font);
+    const Glyph &glyph(QChar c);
+    // Width of a text in layout units (rounded up).
+    int width(const QString &text);
+    double ascent() const { return m_raw.ascent(); }
+    // Height of one line of text, in layout units.
+    int lineHeight() const;
+    const QRawFont &rawFont() const { return m_raw; }
+
+private:
+    QRawFont m_raw;
+    QHash<QChar, Glyph> m_glyphs;
+};
+
+// The glyph cache of a font of the layouts (one per size and weight, for the whole run).
+TRptGlyphs &ReportGlyphs(double pointSize, bool bold);

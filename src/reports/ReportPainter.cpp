@@ -2,12 +2,16 @@
 
 #include "Errors.h"
 
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -33,18 +37,38 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
     const double k = kPaintUnitsPerUnit;
     for (const TRptRule &r : page.rules)
         painter.fillRect(QRectF(r.left * k, r.top * k, r.length * k, std::max(r.weight * k, 1.0)), Qt::black);
-    double fontPt = -1;
-    bool bold = false;
+    // One glyph run per font and page: the PDF writer's cost goes with the number of runs and glyphs.
+    struct Run {
+        TRptGlyphs *glyphs = nullptr;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::map<std::pair<long, bool>, Run> runs;
     for (const TRptText &t : page.texts) {
         if (t.text.isEmpty())
             continue;
-        if (t.fontPt != fontPt || t.bold != bold) {
-            fontPt = t.fontPt;
-            bold = t.bold;
-            painter.setFont(ReportFont(fontPt, bold));
+        Run &run = runs[{std::lround(t.fontPt * 100), t.bold}];
+        if (!run.glyphs)
+            run.glyphs = &ReportGlyphs(t.fontPt, t.bold);
+        // The composer has put each text where its glyphs start; it is drawn from its baseline.
+        // Spaces only move the pen: they print nothing.
+        qreal x = t.left * k;
+        const qreal y = t.top * k + run.glyphs->ascent();
+        for (QChar c : t.text) {
+            const TRptGlyphs::Glyph &g = run.glyphs->glyph(c);
+            if (c != u' ') {
+                run.indexes.append(g.index);
+                run.positions.append(QPointF(x, y));
+            }
+            x += g.advance;
         }
-        const int flags = int(t.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-        painter.drawText(QRectF(t.left * k, t.top * k, t.width * k, t.height * k), flags, t.text);
+    }
+    for (auto &[font, run] : runs) {
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(run.glyphs->rawFont());
+        glyphRun.setGlyphIndexes(run.indexes);
+        glyphRun.setPositions(run.positions);
+        painter.drawGlyphRun(QPointF(0, 0), glyphRun);
     }
     painter.restore();
 }
