@@ -550,6 +550,7 @@ QString TwwDBNavigator::DefaultHint(TButton button)
     case nbPost: return u"Αποθήκευση (προσωρινή)"_s;
     case nbCancel: return u"Ακύρωση αλλαγών"_s;
     case nbCustom: return {};
+    case nbRefresh: return u"Ανανέωση δεδομένων"_s;
     }
     return {};
 }
@@ -570,6 +571,7 @@ QString glyph(TwwDBNavigator::TButton button)
     case TwwDBNavigator::nbPost: return u"\u2714"_s;
     case TwwDBNavigator::nbCancel: return u"\u2716"_s;
     case TwwDBNavigator::nbCustom: return u"\u2026"_s;
+    case TwwDBNavigator::nbRefresh: return u"\u27F3"_s;
     }
     return {};
 }
@@ -650,9 +652,20 @@ void TwwDBNavigator::Click(TButton button)
         case nbPost: ds->Post(); break;
         case nbCancel: ds->Cancel(); break;
         case nbCustom: break;
+        case nbRefresh: refresh(*ds); break;
         }
     });
     updateButtons();
+}
+
+void TwwDBNavigator::refresh(TovClient &dataSet)
+{
+    // The table lives in memory and has nothing to fetch again: the view is built anew (under the
+    // filter in force) and the cursor kept where it was.
+    const int recNo = dataSet.RecNo();
+    dataSet.SetFiltered(dataSet.Filtered());
+    if (recNo > 0 && recNo <= dataSet.RecordCount())
+        dataSet.SetRecNo(recNo);
 }
 
 void TwwDBNavigator::updateButtons()
@@ -677,6 +690,7 @@ void TwwDBNavigator::updateButtons()
         case nbPost:
         case nbCancel: enabled = editing; break;
         case nbCustom: enabled = true; break;
+        case nbRefresh: enabled = active; break;
         }
         button->setEnabled(enabled);
     }

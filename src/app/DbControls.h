@@ -173,7 +173,7 @@ class TwwDBNavigator : public QWidget, private TDataSetObserver {
 public:
     enum TButton {
         nbFirst, nbPriorPage, nbPrior, nbNext, nbNextPage, nbLast,
-        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbCustom
+        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbCustom, nbRefresh
     };
     explicit TwwDBNavigator(QWidget *parent = nullptr);
     ~TwwDBNavigator() override;
@@ -199,6 +199,7 @@ private:
     void dataSetScrolled() override { updateButtons(); }
     void stateChanged() override { updateButtons(); }
     void updateButtons();
+    static void refresh(TovClient &dataSet);
 
     TovClient *m_dataSet = nullptr;
     std::vector<TButton> m_order;

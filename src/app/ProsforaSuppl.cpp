@@ -1,5 +1,6 @@
 #include "ProsforaSuppl.h"
 
+#include "LineTools.h"
 #include "ReadDiag.h"
 
 #include "AppUiPort.h"
@@ -10,6 +11,8 @@
 #include "ReportPreview.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
+#include "fAnalytikoForeon.h"
+#include "fComplexEidhPro.h"
 #include "reportp.h"
 #include "uDmPromLookup.h"
 
@@ -712,10 +715,39 @@ void TfrmProsforaSuppl::mniProsSaveClick() {}
 void TfrmProsforaSuppl::mniCheckDiskClick() {}
 void TfrmProsforaSuppl::mniImpSupplDataClick() {}
 void TfrmProsforaSuppl::mniClearSupplDataClick() {}
-void TfrmProsforaSuppl::Button1Click() {}
-void TfrmProsforaSuppl::Button3Click() {}
-void TfrmProsforaSuppl::btnExarClick() {}
-void TfrmProsforaSuppl::Button2Click() {}
+void TfrmProsforaSuppl::Button1Click()
+{
+    InsertAlternativeLine(*m_brief);
+}
+
+void TfrmProsforaSuppl::Button3Click()
+{
+    m_brief->RenumberLines();
+}
+
+void TfrmProsforaSuppl::btnExarClick()
+{
+    ShowComponentsView(*m_brief, [this]() -> TComponentsView & {
+        if (!FComponentsDialog) {
+            FComponentsDialog = new TfrmComplexEidhPro(*m_brief, this);
+            connect(FComponentsDialog, &TfrmComplexEidhPro::Closed, this, [this] { FComponentsDialog = nullptr; });
+        }
+        return *FComponentsDialog;
+    });
+}
+
+void TfrmProsforaSuppl::Button2Click()
+{
+    FilterAgencyLines(*m_brief, *m_promLookup);
+    // Nothing here is worth an error box: at worst the breakdown shows the previous item.
+    try {
+        if (!FAgencyDialog)
+            FAgencyDialog = new TfrmAnalytikoForeon(m_promLookup->cdsLkpPerHospDiagLines, this);
+        FAgencyDialog->show();
+        FAgencyDialog->raise();
+    } catch (...) {
+    }
+}
 void TfrmProsforaSuppl::btnSupplDataClick() {}
 void TfrmProsforaSuppl::Button4Click() {}
 void TfrmProsforaSuppl::btnSaveSupplDataClick() {}
@@ -724,4 +756,8 @@ void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &) {}
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}
 
-void TfrmProsforaSuppl::wwDBGrid2RowChanged() {}
+void TfrmProsforaSuppl::wwDBGrid2RowChanged()
+{
+    if (FAgencyDialog)
+        FilterAgencyLines(*m_brief, *m_promLookup);
+}

@@ -22,6 +22,8 @@ class TAppUiPort;
 class TDmBrief;
 class TDtmreport;
 class TdmPromLookup;
+class TfrmAnalytikoForeon;
+class TfrmComplexEidhPro;
 class TwwDBDateTimePicker;
 class TwwDBEdit;
 class TwwDBGrid;
@@ -43,7 +45,9 @@ public:
     // True when the offer in memory has no unsaved changes.
     bool FOfferSaved = true;
     // The components dialog while it is open; the offer lines' cursor moves refresh it.
-    QWidget *FComponentsDialog = nullptr;
+    TfrmComplexEidhPro *FComponentsDialog = nullptr;
+    // The per-agency dialog once opened; hidden or shown, row changes keep filtering for it.
+    TfrmAnalytikoForeon *FAgencyDialog = nullptr;
 
     // The save question on closing; the text is shown when FOfferSaved is false.
     static QString SaveQuestion();

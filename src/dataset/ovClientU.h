@@ -413,5 +413,18 @@ private:
     bool m_pendingNotify = false;
 };
 
+// Holds back the widgets of a dataset while a routine changes or walks through many records: they
+// refresh once when the guard goes, on every exit path.
+class TControlsGuard {
+public:
+    explicit TControlsGuard(TovClient &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~TControlsGuard() { m_dataSet.EnableControls(); }
+    TControlsGuard(const TControlsGuard &) = delete;
+    TControlsGuard &operator=(const TControlsGuard &) = delete;
+
+private:
+    TovClient &m_dataSet;
+};
+
 // Helpers for field-list text ("A;B;C").
 QStringList splitFieldNames(const QString &names);

@@ -54,18 +54,6 @@ long double roundHalfEven(long double x)
     return std::fmod(lower, 2.0L) == 0 ? lower : lower + 1;
 }
 
-// Holds back the widgets of a dataset while a routine walks through it.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TovClient &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
-    ~ControlsDisabled() { m_dataSet.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    TovClient &m_dataSet;
-};
-
 // Puts a dataset's order back as it was, on every exit path.
 class OrderRestorer {
 public:
@@ -394,7 +382,7 @@ void TDmBrief::RenumberLines()
         return;
     lines.CheckBrowseMode();
 
-    ControlsDisabled controls(lines);
+    TControlsGuard controls(lines);
     TField *itemNo = F(lines, u"codeaa");
     TField *number = F(lines, u"supplcodeaa");
     TField *item = F(lines, u"EIDOSREC_SN");

@@ -198,3 +198,31 @@ TEST(DBNavigator, ButtonsHintsAndActions)
     nav.SetHint(TwwDBNavigator::nbDelete, u"Διαγραφή της τρέχουσας εγγραφής"_s);
     EXPECT_EQ(nav.Button(TwwDBNavigator::nbDelete)->toolTip(), u"Διαγραφή της τρέχουσας εγγραφής"_s);
 }
+
+TEST(DBNavigator, RefreshPostsAnEditAndKeepsTheRecord)
+{
+    TItems data(5);
+    TBoxCapture boxes;
+    TwwDBNavigator nav;
+    nav.SetButtons({TwwDBNavigator::nbRefresh});
+    nav.SetDataSet(data.items.get());
+    EXPECT_EQ(nav.Button(TwwDBNavigator::nbRefresh)->toolTip(), u"Ανανέωση δεδομένων"_s);
+    EXPECT_TRUE(nav.Button(TwwDBNavigator::nbRefresh)->isEnabled());
+
+    data.items->SetRecNo(3);
+    data.items->Edit();
+    data.items->FieldByName(u"QTY"_s)->SetAsInteger(77);
+    nav.Click(TwwDBNavigator::nbRefresh);
+    EXPECT_TRUE(boxes.Errors.isEmpty());
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.items->RecNo(), 3);
+    EXPECT_EQ(data.items->FieldByName(u"QTY"_s)->AsInteger(), 77);
+
+    // Under a filter the refresh keeps the filter.
+    data.items->SetFilter(u"QTY >= 20"_s);
+    data.items->SetFiltered(true);
+    data.items->Last();
+    nav.Click(TwwDBNavigator::nbRefresh);
+    EXPECT_EQ(data.items->RecordCount(), 3);
+    EXPECT_EQ(data.items->RecNo(), 3);
+}

@@ -633,11 +633,28 @@ TEST(ClientObservers, HeldBackWhileControlsAreDisabled)
     EXPECT_GT(counter.changed, 0);
     EXPECT_EQ(counter.fields, 3);
     counter = Counter{};
-    ds->DisableControls();
-    add(*ds, 2, QStringLiteral("b"), 2);
-    ds->First();
-    EXPECT_EQ(counter.changed + counter.scrolled + counter.fields, 0);
-    ds->EnableControls();
+    {
+        TControlsGuard outer(*ds);
+        {
+            TControlsGuard inner(*ds);
+            add(*ds, 2, QStringLiteral("b"), 2);
+        }
+        ds->First();
+        EXPECT_EQ(counter.changed + counter.scrolled + counter.fields, 0);
+    }
     EXPECT_EQ(counter.changed, 1);
+    EXPECT_FALSE(ds->ControlsDisabled());
+    // An error inside the guarded work still gives the widgets back.
+    counter = Counter{};
+    EXPECT_THROW(
+        {
+            TControlsGuard guard(*ds);
+            ds->Edit();
+            ds->FieldByName(QStringLiteral("PRICE"))->SetAsString(QStringLiteral("x"));
+        },
+        EDatabaseError);
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(counter.fields, 0);
+    ds->Cancel();
     ds->RemoveObserver(&counter);
 }

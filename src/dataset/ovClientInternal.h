@@ -1,0 +1,18 @@
+#pragma once
+
+// What the dataset's source files share among themselves; not part of its interface.
+
+#include "Errors.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ovclient {
+
+// Natural-order keys are spaced out so that an insert between two records rarely renumbers.
+inline constexpr std::int64_t kOrderGap = std::int64_t(1) << 32;
+
+[[noreturn]] inline void raise(const QString &text) { throw EDatabaseError(text); }
+
+} // namespace ovclient

@@ -1,0 +1,172 @@
+// The dataset: its fields, opening and closing.
+#include "ovClientU.h"
+
+#include "ovClientInternal.h"
+#include "FilterExpr.h"
+
+#include <algorithm>
+
+using namespace ovclient;
+
+TovClient::TovClient(QString name) : Name(std::move(name)) {}
+
+TovClient::~TovClient() = default;
+
+TField *TovClient::AddField(const QString &name, TFieldType type, int size, TFieldKind kind)
+{
+    if (Active())
+        raise(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (FindField(name))
+        raise(QStringLiteral("Duplicate field name '%1'").arg(name));
+    m_fields.push_back(std::make_unique<TField>(this, name, type, size, kind));
+    TField *f = m_fields.back().get();
+    f->m_index = static_cast<int>(m_fields.size()) - 1;
+    indexFieldNames();
+    return f;
+}
+
+TField *TovClient::AddLookupField(const QString &name, TFieldType type, int size, const QString &keyFields,
+                                  TovClient *lookupDataSet, const QString &lookupKeyFields,
+                                  const QString &lookupResultField, bool cached)
+{
+    TField *f = AddField(name, type, size, TFieldKind::fkLookup);
+    f->KeyFields = keyFields;
+    f->LookupDataSet = lookupDataSet;
+    f->LookupKeyFields = lookupKeyFields;
+    f->LookupResultField = lookupResultField;
+    f->LookupCache = cached;
+    return f;
+}
+
+// Field names are matched without regard to letter case; the rules name their fields many times
+// per record, so the usual spelling is found without folding.
+static QString foldFieldName(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 128)
+            return name.toCaseFolded();
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
+TField *TovClient::FindField(const QString &name) const
+{
+    auto it = m_fieldByName.constFind(name);
+    if (it == m_fieldByName.constEnd())
+        it = m_fieldByName.constFind(foldFieldName(name));
+    return it == m_fieldByName.constEnd() ? nullptr : m_fields[static_cast<std::size_t>(*it)].get();
+}
+
+void TovClient::indexFieldNames()
+{
+    m_fieldByName.clear();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fieldByName.insert(foldFieldName(m_fields[i]->m_name), static_cast<int>(i));
+        m_fieldByName.insert(m_fields[i]->m_name, static_cast<int>(i));
+    }
+}
+
+TField *TovClient::FieldByName(const QString &name) const
+{
+    if (TField *f = FindField(name))
+        return f;
+    raise(Name.isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
+                         : QStringLiteral("%1: Field '%2' not found").arg(Name, name));
+}
+
+bool TovClient::HasPersistentFields() const
+{
+    return std::any_of(m_fields.begin(), m_fields.end(), [](const auto &f) { return f->m_persistent; });
+}
+
+void TovClient::bindFields()
+{
+    m_storedCount = 0;
+    m_calcCount = 0;
+    for (const auto &f : m_fields) {
+        f->m_storeIndex = -1;
+        f->m_calcIndex = -1;
+        if (f->m_kind == TFieldKind::fkData || f->m_kind == TFieldKind::fkInternalCalc)
+            f->m_storeIndex = m_storedCount++;
+        else if (f->m_kind == TFieldKind::fkCalculated)
+            f->m_calcIndex = m_calcCount++;
+    }
+}
+
+void TovClient::checkActive() const
+{
+    if (!Active())
+        raise(Name.isEmpty() ? QStringLiteral("Cannot perform this operation on a closed dataset")
+                             : QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name));
+}
+
+void TovClient::clearRecords()
+{
+    m_buffer.reset();
+    m_all.clear();
+    m_view.clear();
+    m_versions.clear();
+    m_changeLog.clear();
+    m_calc.clear();
+    m_calcDirty = true;
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+}
+
+void TovClient::CreateDataSet()
+{
+    if (m_fields.empty())
+        raise(QStringLiteral("Field definitions missing"));
+    Close();
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    bindFields();
+    for (const auto &f : m_fields) {
+        // The field definitions take the marks the fields have at this moment.
+        f->PacketAttributes = (f->Required ? packet::faRequired : 0) | (f->m_readOnly ? packet::faReadOnly : 0);
+        f->PacketProperties.clear();
+        f->PacketTypeWord = 0;
+    }
+    m_packetProperties.clear();
+    clearRecords();
+    m_state = TDataSetState::dsBrowse;
+    resolveOrder();
+    buildLookupCaches();
+    buildView();
+    notify([](TDataSetObserver *o) { o->activeChanged(); });
+    if (AfterOpen)
+        AfterOpen(*this);
+    openCursor();
+}
+
+void TovClient::Open()
+{
+    if (Active())
+        return;
+    raise(Name.isEmpty() ? QStringLiteral("Missing data provider or data packet")
+                         : QStringLiteral("%1: Missing data provider or data packet").arg(Name));
+}
+
+void TovClient::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    clearRecords();
+    m_state = TDataSetState::dsInactive;
+    // Fields that came from a packet go with its data.
+    if (!HasPersistentFields()) {
+        m_fields.clear();
+        m_fieldByName.clear();
+    }
+    for (const auto &f : m_fields)
+        f->m_lookupCache.clear();
+    notify([](TDataSetObserver *o) { o->activeChanged(); });
+    if (AfterClose)
+        AfterClose(*this);
+}

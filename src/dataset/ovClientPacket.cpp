@@ -1,0 +1,322 @@
+// The dataset: the change log and the data packet it gives and takes.
+#include "ovClientU.h"
+
+#include "ovClientInternal.h"
+#include "FilterExpr.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+using namespace ovclient;
+
+namespace {
+
+bool sameFieldFamily(TFieldType a, TFieldType b)
+{
+    if (a == b)
+        return true;
+    const TValueKind ka = valueKind(a);
+    const TValueKind kb = valueKind(b);
+    if (ka != kb) {
+        const auto numeric = [](TValueKind k) {
+            return k == TValueKind::Integer || k == TValueKind::Unsigned || k == TValueKind::Float
+                || k == TValueKind::Decimal;
+        };
+        return numeric(ka) && numeric(kb);
+    }
+    return true;
+}
+
+} // namespace
+
+void TovClient::MergeChangeLog()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    std::vector<std::unique_ptr<TRecord>> kept;
+    kept.reserve(m_all.size());
+    for (auto &v : m_versions) {
+        if (v->state & (packet::rsOriginal | packet::rsDeleted | packet::rsUnused))
+            continue;
+        v->state = packet::rsUnchanged;
+        v->replaced = nullptr;
+        kept.push_back(std::move(v));
+    }
+    std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a->order < b->order; });
+    m_versions = std::move(kept);
+    m_changeLog.clear();
+}
+
+bool TovClient::UndoLastChange(bool followChange)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_changeLog.empty())
+        return false;
+    const TChangeEntry change = m_changeLog.back();
+    m_changeLog.pop_back();
+    TRecord *back = nullptr;
+    switch (change.kind) {
+    case packet::ckInsert:
+        // The newest entry: no later change refers to the record, so it simply goes.
+        removeFromView(change.row);
+        if (const std::size_t pos = naturalPosition(change.row->order); pos < m_all.size() && m_all[pos] == change.row)
+            m_all.erase(pos);
+        change.row->state = packet::rsUnused;
+        break;
+    case packet::ckModify:
+        removeFromView(change.row);
+        change.replaced->state &= static_cast<quint8>(~packet::rsOriginal);
+        m_all.set(naturalPosition(change.row->order), change.replaced);
+        change.row->state = packet::rsUnused;
+        back = change.replaced;
+        break;
+    case packet::ckDelete:
+        change.row->state &= static_cast<quint8>(~packet::rsDeleted);
+        m_all.insert(naturalPosition(change.row->order), change.row);
+        back = change.row;
+        break;
+    default:
+        break;
+    }
+    if (back)
+        placeInView(back);
+    const int pos = back && followChange ? viewPosition(back) : -1;
+    moveCursorTo(pos >= 0 ? pos : m_cur);
+    m_eof = m_bof = m_view.empty();
+    notify([](TDataSetObserver *o) { o->dataSetChanged(); });
+    return true;
+}
+
+packet::DataPacket TovClient::Data()
+{
+    checkActive();
+    CheckBrowseMode();
+    packet::DataPacket p;
+    std::vector<const TField *> stored;
+    for (const auto &f : m_fields) {
+        if (f->m_storeIndex < 0)
+            continue;
+        stored.push_back(f.get());
+        packet::Field pf;
+        pf.name = f->m_name;
+        pf.type = f->m_type;
+        pf.size = valueKind(f->m_type) == TValueKind::Decimal ? f->Precision : f->m_size;
+        pf.decimals = f->Decimals;
+        pf.attributes = f->PacketAttributes;
+        pf.properties = f->PacketProperties;
+        pf.typeWord = f->PacketTypeWord;
+        p.fields.push_back(std::move(pf));
+    }
+    for (const auto &prop : m_packetProperties)
+        p.properties.push_back(prop);
+
+    const auto rowOf = [&](const TRecord *r, quint8 state) {
+        packet::Row row;
+        row.state = state;
+        row.values.reserve(stored.size());
+        for (const TField *f : stored)
+            row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)]);
+        return row;
+    };
+
+    if (m_changeLog.empty()) {
+        p.rows.reserve(m_all.size());
+        for (const TRecord *r : m_all)
+            p.rows.push_back(rowOf(r, packet::rsUnchanged));
+        return p;
+    }
+
+    // Every version in creation order, with the log's triples naming them by row number.
+    std::unordered_map<const TRecord *, std::uint32_t> rowNo;
+    p.rows.reserve(m_versions.size());
+    for (const auto &v : m_versions) {
+        if (v->state & packet::rsUnused)
+            continue;
+        rowNo[v.get()] = static_cast<std::uint32_t>(p.rows.size() + 1);
+        packet::Row row = rowOf(v.get(), v->state);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const auto si = static_cast<std::size_t>(stored[i]->m_storeIndex);
+            bool notChanged = !v->assigned[si];
+            // A blob of a modified version that equals the replaced one is marked instead of repeated.
+            if (!notChanged && v->replaced && isBlobType(stored[i]->m_type) && !row.values[i].isNull()
+                && v->replaced->values[si] == row.values[i])
+                notChanged = true;
+            if (notChanged) {
+                if (row.notChanged.isEmpty())
+                    row.notChanged.resize(static_cast<qsizetype>(stored.size()));
+                row.notChanged.setBit(static_cast<qsizetype>(i));
+                row.values[i] = QVariant();
+            }
+        }
+        p.rows.push_back(std::move(row));
+    }
+    QList<qint64> log;
+    log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
+    for (const TChangeEntry &e : m_changeLog) {
+        log << rowNo[e.row] << (e.replaced ? rowNo[e.replaced] : 0) << e.kind;
+    }
+    packet::Property changeLog;
+    changeLog.name = QStringLiteral("CHANGE_LOG");
+    changeLog.typeWord = 0x00820004;
+    changeLog.value = QVariant::fromValue(log);
+    p.properties.push_back(changeLog);
+    return p;
+}
+
+void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int> &columnOf)
+{
+    columnOf.assign(m_fields.size(), -1);
+    const auto columnByName = [&](const QString &name) {
+        for (std::size_t c = 0; c < data.fields.size(); ++c)
+            if (data.fields[c].name.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(c);
+        return -1;
+    };
+    if (HasPersistentFields()) {
+        for (const auto &f : m_fields) {
+            if (f->m_kind != TFieldKind::fkData && f->m_kind != TFieldKind::fkInternalCalc)
+                continue;
+            const int c = columnByName(f->m_name);
+            if (c < 0) {
+                if (f->m_kind == TFieldKind::fkData)
+                    raise(QStringLiteral("Field '%1' not found").arg(f->m_name));
+                continue;
+            }
+            const packet::Field &pf = data.fields[static_cast<std::size_t>(c)];
+            if (!sameFieldFamily(f->m_type, pf.type))
+                raise(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                          .arg(f->m_name, fieldTypeName(f->m_type).mid(2), fieldTypeName(pf.type).mid(2)));
+            columnOf[static_cast<std::size_t>(f->m_index)] = c;
+        }
+        for (const auto &f : m_fields) {
+            const int c = columnOf[static_cast<std::size_t>(f->m_index)];
+            if (c < 0)
+                continue;
+            const packet::Field &pf = data.fields[static_cast<std::size_t>(c)];
+            f->PacketAttributes = pf.attributes;
+            f->PacketProperties = f->m_type == pf.type ? pf.properties : std::vector<packet::Property>{};
+            f->PacketTypeWord = f->m_type == pf.type ? pf.typeWord : 0;
+        }
+        return;
+    }
+    m_fields.clear();
+    for (std::size_t c = 0; c < data.fields.size(); ++c) {
+        const packet::Field &pf = data.fields[c];
+        if (valueKind(pf.type) == TValueKind::Composite)
+            raise(QStringLiteral("Field '%1' is of an unsupported type").arg(pf.name));
+        const bool decimal = valueKind(pf.type) == TValueKind::Decimal;
+        auto f = std::make_unique<TField>(this, pf.name, pf.type, decimal ? 0 : pf.size, TFieldKind::fkData);
+        f->m_persistent = false;
+        f->m_index = static_cast<int>(m_fields.size());
+        f->Required = pf.attributes & packet::faRequired;
+        f->m_readOnly = pf.attributes & packet::faReadOnly;
+        f->Visible = !(pf.attributes & packet::faHidden);
+        f->Precision = decimal ? pf.size : 0;
+        f->Decimals = pf.decimals;
+        f->PacketAttributes = pf.attributes;
+        f->PacketProperties = pf.properties;
+        f->PacketTypeWord = pf.typeWord;
+        m_fields.push_back(std::move(f));
+        columnOf.push_back(static_cast<int>(c));
+    }
+    columnOf.resize(m_fields.size());
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        columnOf[i] = static_cast<int>(i);
+    indexFieldNames();
+}
+
+void TovClient::SetData(const packet::DataPacket &data)
+{
+    Close();
+    if (!HasPersistentFields()) {
+        m_fields.clear();
+        m_fieldByName.clear();
+    }
+    std::vector<int> columnOf;
+    fieldsFromPacket(data, columnOf);
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    bindFields();
+    clearRecords();
+
+    // Rows become record versions; the change log links them.
+    const std::vector<std::uint32_t> log = data.changeLog();
+    const std::size_t rowCount = data.rows.size();
+    std::vector<TRecord *> byRow(rowCount, nullptr);
+    m_versions.reserve(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const packet::Row &row = data.rows[i];
+        std::unique_ptr<TRecord> r(newRecord());
+        r->state = log.empty() ? packet::rsUnchanged : row.state;
+        for (const auto &f : m_fields) {
+            const int c = columnOf[static_cast<std::size_t>(f->m_index)];
+            if (c < 0 || f->m_storeIndex < 0)
+                continue;
+            const auto si = static_cast<std::size_t>(f->m_storeIndex);
+            const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
+            const QVariant &v = static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)] : QVariant();
+            r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
+            r->assigned[si] = !notChanged;
+        }
+        byRow[i] = r.get();
+        m_versions.push_back(std::move(r));
+    }
+    for (std::size_t t = 0; t + 2 < log.size(); t += 3) {
+        const std::uint32_t row = log[t];
+        const std::uint32_t replaced = log[t + 1];
+        const std::uint32_t kind = log[t + 2];
+        if (row == 0 || row > rowCount || replaced > rowCount)
+            raise(QStringLiteral("The change log of the data packet is damaged"));
+        TRecord *r = byRow[row - 1];
+        TRecord *old = replaced ? byRow[replaced - 1] : nullptr;
+        if (old && kind == packet::ckModify) {
+            r->replaced = old;
+            // Values marked "not changed" come from the version this one replaced.
+            for (std::size_t si = 0; si < r->values.size(); ++si)
+                if (!r->assigned[si] && r->values[si].isNull()) {
+                    r->values[si] = old->values[si];
+                    r->assigned[si] = old->assigned[si];
+                }
+        }
+        m_changeLog.push_back(TChangeEntry{r, old, kind});
+    }
+    // Natural order: packet order, a newer version standing where its first version stood.
+    std::int64_t key = 0;
+    for (auto &v : m_versions) {
+        if (v->replaced)
+            v->order = v->replaced->order;
+        else
+            v->order = (key += kOrderGap);
+    }
+    std::vector<TRecord *> visible;
+    visible.reserve(m_versions.size());
+    for (auto &v : m_versions)
+        if (!(v->state & (packet::rsOriginal | packet::rsDeleted | packet::rsUnused)))
+            visible.push_back(v.get());
+    std::stable_sort(visible.begin(), visible.end(), [](const TRecord *a, const TRecord *b) { return a->order < b->order; });
+    m_all.assign(std::move(visible));
+
+    m_packetProperties.clear();
+    for (const auto &prop : data.properties)
+        if (prop.name.compare(u"CHANGE_LOG", Qt::CaseInsensitive) != 0)
+            m_packetProperties.push_back(prop);
+
+    m_state = TDataSetState::dsBrowse;
+    try {
+        resolveOrder();
+        if (m_filtered && !m_filterText.trimmed().isEmpty())
+            m_filter = std::make_unique<FilterExpression>(m_filterText, [this](const QString &n) { return FieldByName(n); });
+    } catch (...) {
+        clearRecords();
+        m_state = TDataSetState::dsInactive;
+        throw;
+    }
+    buildLookupCaches();
+    buildView();
+    notify([](TDataSetObserver *o) { o->activeChanged(); });
+    if (AfterOpen)
+        AfterOpen(*this);
+    openCursor();
+}

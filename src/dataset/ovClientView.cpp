@@ -1,0 +1,176 @@
+// The dataset: records in natural order, the index order and the filtered view.
+#include "ovClientU.h"
+
+#include "ovClientInternal.h"
+#include "FilterExpr.h"
+
+#include <algorithm>
+
+using namespace ovclient;
+
+TRecord *TovClient::newRecord() const
+{
+    auto *r = new TRecord;
+    r->values.resize(static_cast<std::size_t>(m_storedCount));
+    r->assigned.assign(static_cast<std::size_t>(m_storedCount), false);
+    return r;
+}
+
+TRecord *TovClient::activeRecord() const
+{
+    if (m_state == TDataSetState::dsCalcFields && m_calcRecord)
+        return m_calcRecord;
+    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && m_buffer)
+        return m_buffer.get();
+    if (m_cur >= 0 && m_cur < static_cast<int>(m_view.size()))
+        return m_view[static_cast<std::size_t>(m_cur)];
+    return nullptr;
+}
+
+void TovClient::resolveOrder()
+{
+    m_orderFields.clear();
+    m_orderDescending.clear();
+    m_orderCaseInsensitive.clear();
+    if (!Active())
+        return;
+    QString fields;
+    QStringList desc;
+    QStringList caseIns;
+    TIndexOptions options = 0;
+    if (!m_indexFieldNames.isEmpty()) {
+        fields = m_indexFieldNames;
+    } else if (!m_indexName.isEmpty()) {
+        const auto it = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef &d) {
+            return d.Name.compare(m_indexName, Qt::CaseInsensitive) == 0;
+        });
+        if (it == IndexDefs.end())
+            raise(QStringLiteral("Index '%1' not found").arg(m_indexName));
+        fields = it->Fields;
+        options = it->Options;
+        desc = splitFieldNames(it->DescFields);
+        caseIns = splitFieldNames(it->CaseInsFields);
+    }
+    for (const QString &name : splitFieldNames(fields)) {
+        TField *f = FieldByName(name);
+        m_orderFields.push_back(f);
+        const auto listed = [&](const QStringList &l) {
+            return std::any_of(l.begin(), l.end(), [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+        };
+        m_orderDescending.push_back((options & ixDescending) != 0 || listed(desc));
+        m_orderCaseInsensitive.push_back((options & ixCaseInsensitive) != 0 || listed(caseIns));
+    }
+}
+
+int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
+{
+    for (std::size_t i = 0; i < m_orderFields.size(); ++i) {
+        const TField *f = m_orderFields[i];
+        int c = 0;
+        if (f->m_storeIndex >= 0) {
+            // Stored nulls are always invalid variants, which is cheaper to test than isNull().
+            const QVariant &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
+            const QVariant &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
+            if (!x.isValid() || !y.isValid())
+                c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
+            else
+                c = compareFieldValues(x, y, m_orderCaseInsensitive[i]);
+        }
+        if (c != 0)
+            return m_orderDescending[i] ? -c : c;
+    }
+    return a->order < b->order ? -1 : a->order > b->order ? 1 : 0;
+}
+
+struct TovClient::ViewLess {
+    const TovClient *ds;
+    bool operator()(const TRecord *a, const TRecord *b) const { return ds->compareRecords(a, b) < 0; }
+};
+
+bool TovClient::passesFilter(const TRecord *record)
+{
+    if (!m_filtered || !m_filter)
+        return true;
+    std::vector<QVariant> calc;
+    bool calcDone = false;
+    return m_filter->matches([&](const TField *f) -> QVariant {
+        if (f->m_storeIndex >= 0)
+            return record->values[static_cast<std::size_t>(f->m_storeIndex)];
+        if (f->m_kind == TFieldKind::fkLookup)
+            return lookupValue(f, record, nullptr);
+        if (!calcDone) {
+            computeCalcFields(const_cast<TRecord *>(record), calc);
+            calcDone = true;
+        }
+        return f->m_calcIndex >= 0 && f->m_calcIndex < static_cast<int>(calc.size())
+            ? calc[static_cast<std::size_t>(f->m_calcIndex)] : QVariant();
+    }, FilterCaseInsensitive);
+}
+
+void TovClient::buildView()
+{
+    std::vector<TRecord *> view;
+    view.reserve(m_all.size());
+    for (TRecord *r : m_all)
+        if (passesFilter(r))
+            view.push_back(r);
+    if (!m_orderFields.empty())
+        std::stable_sort(view.begin(), view.end(), ViewLess{this});
+    m_view.assign(std::move(view));
+}
+
+void TovClient::placeInView(TRecord *record)
+{
+    if (!passesFilter(record))
+        return;
+    const ViewLess less{this};
+    m_view.insert(m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); }), record);
+}
+
+int TovClient::viewPosition(const TRecord *record) const
+{
+    const ViewLess less{this};
+    const std::size_t pos = m_view.partitionPoint([&](const TRecord *r) { return less(r, record); });
+    if (pos < m_view.size() && m_view[pos] == record)
+        return static_cast<int>(pos);
+    // The record's values changed since it was placed: fall back to a scan.
+    const std::size_t found = m_view.find(record);
+    return found == m_view.size() ? -1 : static_cast<int>(found);
+}
+
+void TovClient::removeFromView(TRecord *record)
+{
+    const int pos = viewPosition(record);
+    if (pos >= 0)
+        m_view.erase(static_cast<std::size_t>(pos));
+}
+
+void TovClient::renumberOrder()
+{
+    std::int64_t key = 0;
+    for (TRecord *r : m_all) {
+        key += kOrderGap;
+        r->order = key;
+    }
+}
+
+// A natural-order key just before `next` (at the end when next is null), making room when needed.
+std::int64_t TovClient::orderKeyBefore(const TRecord *next)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!next)
+            return m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
+        const std::size_t pos = naturalPosition(next->order);
+        const std::int64_t hi = next->order;
+        const std::int64_t lo = pos == 0 ? hi - 2 * kOrderGap : m_all[pos - 1]->order;
+        if (hi - lo >= 2)
+            return lo + (hi - lo) / 2;
+        renumberOrder();
+    }
+    raise(QStringLiteral("Record order exhausted"));
+}
+
+std::size_t TovClient::naturalPosition(std::int64_t order) const
+{
+    return m_all.partitionPoint([order](const TRecord *r) { return r->order < order; });
+}
