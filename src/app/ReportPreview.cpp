@@ -46,7 +46,10 @@ TfrmReportPreview::TfrmReportPreview(const TRptDocument &doc, QWidget *parent)
         QAction *action = bar->addAction(text);
         action->setObjectName(name);
         action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [slot] { RunGuarded(slot); });
+        connect(action, &QAction::triggered, this, [this, slot] {
+            RunGuarded(slot);
+            updatePageLabel();
+        });
         return action;
     };
     add(u"actFirst"_s, u"|< Πρώτη"_s, QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_preview->setCurrentPage(1); });
