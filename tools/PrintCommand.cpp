@@ -5,7 +5,7 @@
 #include "BriefData.h"
 #include "DataModules.h"
 #include "Errors.h"
-#include "ReadDiag.h"
+#include "WorkFiles.h"
 #include "ReportPainter.h"
 #include "UiPort.h"
 #include "reportp.h"
@@ -83,10 +83,10 @@ int printCommand(const QStringList &args)
 
     ModulesGuard modules;
     PrintUi ui;
-    // The reading relies on the chosen folder being the current one, as the chooser leaves it.
+    // As the chooser would leave it: the chosen folder is the current one.
     if (!QDir::setCurrent(folder))
         throw EFileError(QStringLiteral("Ο φάκελος «%1» δεν ανοίγει.").arg(source));
-    ReadTenderFolder(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(folder));
+    ReloadWorkFolder(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(folder));
 
     TDtmreport reports(DmBrief);
     reports.OnPreview = [&outFile](const TRptDocument &doc) { WriteReportPdf(doc, outFile); };

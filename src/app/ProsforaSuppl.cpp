@@ -2,6 +2,9 @@
 
 #include "LineTools.h"
 #include "ReadDiag.h"
+#include "OfferMedia.h"
+#include "WorkFiles.h"
+#include "WorkGuards.h"
 
 #include "AppUiPort.h"
 #include "Application.h"
@@ -638,18 +641,23 @@ void TfrmProsforaSuppl::FormCreate()
 
 QString TfrmProsforaSuppl::SaveQuestion()
 {
-    return u"Δεν έχετε αποθηκεύσει την προσφορά."_s + u'\n'
-        + u"Επιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s;
+    return ::SaveQuestion();
 }
 
 void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
 {
-    // Whatever the save does (completes, is cancelled, fails), the window closes.
-    if (!m_sessionEnding && !FOfferSaved && AskYesNo(this, SaveQuestion())) {
-        UpdateFocusedControl();
-        RunGuarded([this] { mniSaveTempClick(); });
+    if (m_sessionEnding) {
+        event->accept();
+        return;
     }
-    event->accept();
+    // A value still in an editor belongs to the offer that the question is about.
+    UpdateFocusedControl();
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
@@ -661,6 +669,12 @@ void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
 void TfrmProsforaSuppl::EndSession()
 {
     m_sessionEnding = true;
+    // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
+    // may be shown either, so a failure here is left unreported.
+    if (!FOfferSaved && m_brief && m_promLookup) {
+        UpdateFocusedControl();
+        IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
+    }
     QCoreApplication::exit(0);
 }
 
@@ -684,7 +698,29 @@ void TfrmProsforaSuppl::mniAboutClick()
 
 void TfrmProsforaSuppl::mniDiagClick()
 {
-    ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+    if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup))
+        ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+}
+
+void TfrmProsforaSuppl::mniSaveTempClick()
+{
+    SaveWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniTemoLoadClick()
+{
+    ReloadWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniProsSaveClick()
+{
+    WriteOfferMedia(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniCheckDiskClick()
+{
+    // A medium has the files of a work folder and is read the same way.
+    mniTemoLoadClick();
 }
 
 TDtmreport &TfrmProsforaSuppl::Reports()
@@ -709,10 +745,6 @@ void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
 void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
 
 // Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniSaveTempClick() {}
-void TfrmProsforaSuppl::mniTemoLoadClick() {}
-void TfrmProsforaSuppl::mniProsSaveClick() {}
-void TfrmProsforaSuppl::mniCheckDiskClick() {}
 void TfrmProsforaSuppl::mniImpSupplDataClick() {}
 void TfrmProsforaSuppl::mniClearSupplDataClick() {}
 void TfrmProsforaSuppl::Button1Click()

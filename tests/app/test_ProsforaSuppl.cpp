@@ -1,3 +1,4 @@
+#include "AppUiPort.h"
 #include "BriefData.h"
 #include "DataModules.h"
 #include "GetPath.h"
@@ -227,23 +228,26 @@ TEST_F(MainWindowFixture, OfferEditsClearTheSavedFlag)
     header->Cancel();
 }
 
-TEST_F(MainWindowFixture, ClosingAsksOnlyWhenUnsaved)
+TEST_F(MainWindowFixture, ClosingAsksOnlyWhenUnsavedAndKeepsTheOfferUnlessTold)
 {
+    QStringList &questions = boxes.Questions;
+    boxes.Answers = {TUiPort::Cancel, TUiPort::Yes, TUiPort::No};
     // Right after start-up: no question.
     EXPECT_TRUE(closeWindow());
-    EXPECT_TRUE(boxes.Questions.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
 
     window->FOfferSaved = false;
-    boxes.Answer = false;
-    EXPECT_TRUE(closeWindow());
-    ASSERT_EQ(boxes.Questions.size(), 1);
-    EXPECT_EQ(boxes.Questions.front(),
+    // Escape or the question's close box: the window stays.
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.front(),
               u"Δεν έχετε αποθηκεύσει την προσφορά.\nΕπιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s);
-
-    // Yes runs the save; the window closes whatever it does.
-    boxes.Answer = true;
+    // Yes with a save that fails (no offer open): the message, and the window stays.
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(boxes.Errors, QStringList{u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s});
+    // No: closes without saving.
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(boxes.Questions.size(), 2);
+    EXPECT_EQ(questions.size(), 3);
 }
 
 TEST_F(MainWindowFixture, SessionEndClosesWithoutQuestion)
