@@ -22,6 +22,11 @@ using namespace Qt::StringLiterals;
 
 TEST(MainWindowReports, PrintCommandsOpenThePreviewAndGiveTheLinesBack)
 {
+    // A session end in an earlier test leaves the application quitting, and every modal window
+    // would close at once; running the application's loop for a moment clears that.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
     const QString saved = QDir::currentPath();
     QTemporaryDir root;
     const QString folder = root.filePath(u"demo"_s);
