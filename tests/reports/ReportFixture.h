@@ -49,6 +49,10 @@ protected:
     {
         const QString folder = dir.filePath(u"pkg"_s);
         WriteDemoTender(folder, n, composite);
+        readOffer(folder, unpriced);
+    }
+    void readOffer(const QString &folder, QList<int> unpriced = {})
+    {
         ui.answerFolder(folder);
         ASSERT_TRUE(ReadTenderPackage(ui, *brief, *dmPromLookup));
         for (lines().First(); !lines().Eof(); lines().Next()) {

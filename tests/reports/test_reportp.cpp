@@ -260,7 +260,24 @@ TEST_F(ReportTest, PdfTextStandsAtTheLayoutsMillimetres)
     const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    readOffer(4, true, {2});
+    // The project's demo package, with a long technical text and spare parts to make bands grow.
+    readOffer(QStringLiteral(LYSSOR_SOURCE_DIR "/samples/demo-tender"), {2});
+    lines().Locate(u"codeaa"_s, 4);
+    lines().Edit();
+    set(u"PROM_TEXNIKH"_s, QStringList(12, u"Ανοξείδωτος χάλυβας, αποστειρώσιμο σε αυτόκαυστο στους 134 βαθμούς."_s).join(u' '));
+    lines().Post();
+    TovClient &parts = *brief->cdsProsfEidhAntal;
+    brief->cdsProsfEidhExa->First();
+    for (int i = 1; i <= 2; ++i) {
+        parts.Append();
+        parts.FieldByName(u"EIDOS_CODIKOS_SUPPLIER"_s)->SetAsString(u"ΑΝΤ-%1"_s.arg(i));
+        parts.FieldByName(u"DESCEIDOSSUPPL"_s)->SetAsString(u"Ανταλλακτικό %1"_s.arg(i));
+        parts.FieldByName(u"SUPPL_MONADA_METRHSHS"_s)->SetAsString(u"Τεμάχιο"_s);
+        parts.FieldByName(u"SUPPL_POSOTHTA"_s)->SetAsInteger(i);
+        parts.FieldByName(u"EIDOS_PRICE_PROM"_s)->SetAsFloat(i + 100.75);
+        parts.FieldByName(u"PROM_TEXNIKH"_s)->SetAsString(u"Συμβατό με το κύριο είδος, εγγύηση δύο ετών."_s);
+        parts.Post();
+    }
     // LYSSOR_REPORT_PDFS names a folder that keeps the six PDFs for a look.
     const QString keep = qEnvironmentVariable("LYSSOR_REPORT_PDFS");
     for (const RoutineCase &c : kRoutines) {
