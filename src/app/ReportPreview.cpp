@@ -78,7 +78,7 @@ TfrmReportPreview::TfrmReportPreview(const TRptDocument &doc, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
-    resize(1100, 800);
+    resize(1280, 860);
 }
 
 TfrmReportPreview::~TfrmReportPreview() = default;
