@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -24,12 +23,11 @@ void breakParagraph(const QString &para, TRptGlyphs &measure, int width, TRptIte
         qsizetype i = lineStart;
         for (; i < para.size(); ++i) {
             const QChar c = para.at(i);
+            used += measure.glyph(c).advance / kPaintUnitsPerUnit;
             if (wrap == TRptItem::Wrap::Words && c == u' ') {
                 lastBreak = i;
-                used += measure.glyph(c).advance / kPaintUnitsPerUnit;
                 continue;   // spaces may hang past the edge
             }
-            used += measure.glyph(c).advance / kPaintUnitsPerUnit;
             if (used > width && i > lineStart)
                 break;
         }
@@ -245,7 +243,7 @@ private:
     {
         TBlock block;
         block.height = Mm(8);
-        block.texts.push_back({0, Mm(2), m_report.paperWidth - 2 * m_report.margin, Mm(4.233), 10, false,
+        block.texts.push_back({0, Mm(2), ReportGlyphs(10, false).width(m_report.noDataText), Mm(4.233), 10, false,
                                Qt::AlignLeft, m_report.noDataText});
         return block;
     }
@@ -324,8 +322,10 @@ private:
             TRptText out = t;
             out.left += x;
             out.top += y - from;
-            if (std::find(block.pageNumbers.begin(), block.pageNumbers.end(), i) != block.pageNumbers.end())
+            if (std::find(block.pageNumbers.begin(), block.pageNumbers.end(), i) != block.pageNumbers.end()) {
                 out.text = QString::number(m_doc->pages.size());
+                out.width = ReportGlyphs(out.fontPt, out.bold).width(out.text);
+            }
             page.texts.push_back(std::move(out));
         }
         for (const TRptRule &r : block.rules) {

@@ -70,7 +70,7 @@ TEST_F(ReportTest, EveryRoutinePrintsOnlyPricedLinesInItemOrder)
 TEST_F(ReportTest, TechnicalHidesPricesKeepsHeadingsAndObservatoryRowTheEconomicShowsThemAgain)
 {
     readOffer(3, false);
-    const QString price = u"2,25"_s, vat = u"24"_s;
+    const QString vat = u"24"_s;
     const auto prints = [this](const QString &s) { return texts().contains(s); };
     // The number format is the user's; the test runs in whatever locale it finds.
     const QString shown = QLocale().toString(2.25, 'f', QLocale::FloatingPointShortest);
@@ -96,7 +96,6 @@ TEST_F(ReportTest, TechnicalHidesPricesKeepsHeadingsAndObservatoryRowTheEconomic
     reports->PrintOikonomiki11x9();
     EXPECT_TRUE(prints(u"ΟΙΚΟΝΟΜΙΚΗ"_s));
     EXPECT_TRUE(prints(shown));
-    Q_UNUSED(price);
 }
 
 TEST_F(ReportTest, LinesGetTheirSortBackAndNoFilterInForce)
