@@ -22,16 +22,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -601,13 +606,43 @@ void TfrmProsforaSuppl::connectHandlers()
     connect(wwDBGrid2, &TwwDBGrid::RowChanged, this, [this] {
         RunGuarded([this] { wwDBGrid2RowChanged(); });
     });
+    // A new participant starts with its name.
+    connect(wwDBNavigator2->Button(TwwDBNavigator::nbInsert), &QToolButton::clicked, this, [this] {
+        if (m_brief && m_brief->cdsSupplier->State() == TDataSetState::dsInsert)
+            edtSupplierName->setFocus(Qt::OtherFocusReason);
+    });
+    qApp->installEventFilter(this);
+}
+
+bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu's shortcuts come before the keys of a text box: Ctrl+A reads a tender also while a
+    // grid cell is being typed into.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
+            const auto actions = menuBar()->findChildren<QAction *>();
+            for (const QAction *action : actions)
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == typed) {
+                    event->ignore();
+                    return true;
+                }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; the catalogue file lives beside it.
+    // The executable's folder; the catalogue file lives beside it. An installed program never
+    // writes into its installation: there the catalogue lives in the user's data folder.
     try {
         ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
+        if (!QFileInfo(ProgramFolder).isWritable() || ProgramFolder.startsWith(u"/usr/"_s)) {
+            ProgramFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+            QDir().mkpath(ProgramFolder);
+        }
     } catch (...) {
         ProgramFolder.clear();
     }

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +294,45 @@ TEST_F(MainWindowFixture, Screenshot)
     EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(u"chooser.png"_s)));
     TfrmAbout about(window.get());
     EXPECT_TRUE(about.grab().save(QDir(folder).filePath(u"about.png"_s)));
+}
+
+TEST_F(MainWindowFixture, NewParticipantStartsWithItsName)
+{
+    DmBrief->cdsSupplier->CreateDataSet();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    window->wwDBNavigator2->Button(TwwDBNavigator::nbInsert)->click();
+    EXPECT_EQ(DmBrief->cdsSupplier->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), window->edtSupplierName);
+    // Cancelling the only participant leaves none, and the reminder of the mandatory details is raised.
+    EXPECT_ANY_THROW(DmBrief->cdsSupplier->Cancel());
+}
+
+TEST_F(MainWindowFixture, MenuShortcutsWinOverACellBeingTyped)
+{
+    TovClient *lines = DmBrief->cdsProsforesD;
+    lines->CreateDataSet();
+    lines->Append();
+    lines->Post();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->setCurrentWidget(window->tshOffer);
+    TwwDBGrid *grid = window->wwDBGrid2;
+    const QModelIndex cell = grid->Model()->index(0, grid->Model()->ColumnOf(u"DESCEIDOSSUPPL"_s));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QWidget *editor = grid->indexWidget(cell);
+    ASSERT_NE(editor, nullptr);
+
+    // The editor gives way to the menu's Ctrl+A, and keeps the keys no menu item uses.
+    QKeyEvent readTender(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &readTender);
+    EXPECT_FALSE(readTender.isAccepted());
+    QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &copy);
+    EXPECT_TRUE(copy.isAccepted());
+    lines->Cancel();
 }
