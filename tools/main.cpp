@@ -35,6 +35,8 @@ const tool::Command kCommands[] = {
     {"import-catalogue", "TSV CATALOGUE",
      "import a tab-separated file into the supplier catalogue file CATALOGUE (created when missing)",
      tool::importCatalogueCommand},
+    {"print", "SRC --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf OUT.pdf",
+     "load an offer and write one of its reports to a PDF file, as the preview shows it", tool::printCommand},
 };
 
 void printUsage(std::FILE *to)

@@ -14,10 +14,12 @@
 #include "FilterDialog.h"
 #include "SupplCatalogue.h"
 #include "fSupplEidoi.h"
+#include "ReportPreview.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
 #include "fAnalytikoForeon.h"
 #include "fComplexEidhPro.h"
+#include "reportp.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
@@ -753,13 +755,28 @@ void TfrmProsforaSuppl::mniCheckDiskClick()
     mniTemoLoadClick();
 }
 
-// Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniOikonomikiClick() {}
-void TfrmProsforaSuppl::N115951Click() {}
-void TfrmProsforaSuppl::mniTexnikiClick() {}
-void TfrmProsforaSuppl::N41Click() {}
-void TfrmProsforaSuppl::N42Click() {}
-void TfrmProsforaSuppl::N43Click() {}
+TDtmreport &TfrmProsforaSuppl::Reports()
+{
+    // The program's report module prints from the program's offer module; a window bound to
+    // another one (the tests') gets a report module of its own.
+    TDtmreport *reports = Dtmreport;
+    if (!reports || m_brief != DmBrief) {
+        if (!m_ownReports)
+            m_ownReports = std::make_unique<TDtmreport>(m_brief);
+        reports = m_ownReports.get();
+    }
+    reports->OnPreview = [this](const TRptDocument &doc) { ShowReportPreview(this, doc); };
+    return *reports;
+}
+
+void TfrmProsforaSuppl::mniOikonomikiClick() { Reports().PrintOikonomikiA4(); }
+void TfrmProsforaSuppl::N115951Click() { Reports().PrintOikonomiki11x9(); }
+void TfrmProsforaSuppl::mniTexnikiClick() { Reports().PrintTexnikiA4(); }
+void TfrmProsforaSuppl::N41Click() { Reports().PrintTexniki11x9(); }
+void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
+void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
+
+// The offer tab's toolbar.
 void TfrmProsforaSuppl::Button1Click()
 {
     InsertAlternativeLine(*m_brief);

@@ -20,6 +20,7 @@ class QStatusBar;
 class QTabWidget;
 class TAppUiPort;
 class TDmBrief;
+class TDtmreport;
 class TdmPromLookup;
 class TfrmAnalytikoForeon;
 class TfrmComplexEidhPro;
@@ -110,6 +111,9 @@ public:
     // What the workflows use to ask the user and to change the window.
     TAppUiPort &UiPort() { return *m_uiPort; }
 
+    // The report module the print commands use; its preview opens over this window.
+    TDtmreport &Reports();
+
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
 
@@ -162,4 +166,5 @@ private:
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
+    std::unique_ptr<TDtmreport> m_ownReports;
 };

@@ -4,6 +4,7 @@
 #include "ReadDiag.h"
 #include "AppUiPort.h"
 #include "WorkFiles.h"
+#include "reportp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     // The data modules live from here to the end of the program; the main window comes last.
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
+    TDtmreport reports;
+    Dtmreport = &reports;
     int result = 0;
     {
         // The window's grids and pickers watch the modules' datasets: they go first.
@@ -26,6 +29,7 @@ int main(int argc, char *argv[])
         AnnounceRecoveryCopy(window.UiPort());
         result = app.exec();
     }
+    Dtmreport = nullptr;
     DestroyDataModules();
     return result;
 }
