@@ -38,6 +38,8 @@ int checkMediumCommand(const QStringList &args);
 
 // What open-tender prints of the offer just read (with asJson the JSON document); open-work too.
 QByteArray openedOfferReport(const QStringList &messages, bool composite, bool offerSaved, bool completed, bool asJson);
+int importCatalogueCommand(const QStringList &args);
+int printCommand(const QStringList &args);
 
 // Output helpers: UTF-8 to stdout, and one error line to stderr.
 void printOut(const QByteArray &utf8);

@@ -40,6 +40,11 @@ const tool::Command kCommands[] = {
      "reload the work folder SRC and write both offer media, with their archives under --saves", tool::makeMediaCommand},
     {"check-medium", "DIR [--json]", "check a medium before it is sent: files, records, kind and problems",
      tool::checkMediumCommand},
+    {"import-catalogue", "TSV CATALOGUE",
+     "import a tab-separated file into the supplier catalogue file CATALOGUE (created when missing)",
+     tool::importCatalogueCommand},
+    {"print", "SRC --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf OUT.pdf",
+     "load an offer and write one of its reports to a PDF file, as the preview shows it", tool::printCommand},
 };
 
 void printUsage(std::FILE *to)

@@ -118,3 +118,19 @@ void TAppUiPort::SetCompositeTender(bool composite)
     m_window.btnExar->setVisible(composite);
     m_window.Button1->setEnabled(!composite);
 }
+
+bool TAppUiPort::ConfirmDestructive(const QString &text)
+{
+    return AskYesNo(&m_window, text, false);
+}
+
+void TAppUiPort::SetStatusText(const QString &text, bool frequent)
+{
+    // A progress text per line of a long import would spend more time painting than importing;
+    // a few dozen a second look the same.
+    constexpr qint64 kProgressPaintMs = 40;
+    if (frequent && m_statusShown.isValid() && m_statusShown.elapsed() < kProgressPaintMs)
+        return;
+    m_window.SetStatusText(text);
+    m_statusShown.start();
+}

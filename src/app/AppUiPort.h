@@ -5,6 +5,8 @@
 
 #include "UiPort.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class TfrmGetDir;
@@ -23,6 +25,8 @@ public:
     TAnswer Ask(const QString &text, unsigned buttons) override;
     bool OfferSaved() const override;
     QString SubmitDateText() const override;
+    bool ConfirmDestructive(const QString &text) override;
+    void SetStatusText(const QString &text, bool frequent) override;
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
@@ -33,4 +37,5 @@ public:
 
 private:
     TfrmProsforaSuppl &m_window;
+    QElapsedTimer m_statusShown;   // since the status bar was last painted
 };

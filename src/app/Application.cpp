@@ -90,12 +90,12 @@ bool RunGuarded(const std::function<void()> &handler)
     }
 }
 
-bool AskYesNo(QWidget *parent, const QString &text)
+bool AskYesNo(QWidget *parent, const QString &text, bool defaultYes)
 {
     if (TUiHooks::ConfirmHook)
         return TUiHooks::ConfirmHook(text);
-    return QMessageBox::question(parent, ApplicationTitle(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return QMessageBox::question(parent, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 defaultYes ? QMessageBox::Yes : QMessageBox::No)
         == QMessageBox::Yes;
 }
 

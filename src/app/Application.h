@@ -40,8 +40,8 @@ void ShowErrorMessage(const QString &message);
 // Runs a handler; an error it raises is shown once and swallowed here. True when it completed.
 bool RunGuarded(const std::function<void()> &handler);
 
-// Yes/No question with Yes as default; ConfirmHook answers it when set.
-bool AskYesNo(QWidget *parent, const QString &text);
+// Yes/No question with Yes as default unless told; ConfirmHook answers it when set.
+bool AskYesNo(QWidget *parent, const QString &text, bool defaultYes = true);
 
 // A plain information box; MessageHook takes it when set.
 void ShowMessageBox(const QString &text);

@@ -11,10 +11,15 @@
 #include "BriefData.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "FilterDialog.h"
+#include "SupplCatalogue.h"
+#include "fSupplEidoi.h"
+#include "ReportPreview.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
 #include "fAnalytikoForeon.h"
 #include "fComplexEidhPro.h"
+#include "reportp.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
@@ -496,6 +501,9 @@ void TfrmProsforaSuppl::buildCatalogueTab()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
+
+    fltDlgSupplData = named(new TwwFilterDialog(this), u"fltDlgSupplData"_s);
+    fltDlgSupplData->setWindowTitle(u"Εύρεση ειδών προμηθευτή"_s);
 }
 
 void TfrmProsforaSuppl::bindData()
@@ -540,6 +548,7 @@ void TfrmProsforaSuppl::bindData()
 
     bindGrid(grdMainSupplData, m_brief->dsSupplData);
     memSupplTechnical->SetDataField(m_brief->dsSupplData->DataSet, u"EidosTechical"_s);
+    fltDlgSupplData->SetDataSet(m_brief->dsSupplData->DataSet);
 
     if (m_promLookup) {
         cbxwwDBLookupCombo1->SetLookup(m_promLookup->cdsDiagName, u"RECSN"_s, u"TITLE"_s, 80, u"Διαωνισμός"_s);
@@ -633,14 +642,9 @@ bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; the catalogue file lives beside it. An installed program never
-    // writes into its installation: there the catalogue lives in the user's data folder.
+    // The executable's folder; a catalogue that an older installation kept there is still read.
     try {
         ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
-        if (!QFileInfo(ProgramFolder).isWritable() || ProgramFolder.startsWith(u"/usr/"_s)) {
-            ProgramFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
-            QDir().mkpath(ProgramFolder);
-        }
     } catch (...) {
         ProgramFolder.clear();
     }
@@ -661,15 +665,10 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
+    LoadSupplData(*catalogue, SupplDataPlace());
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
-    if (!catalogue->Active() || catalogue->IsEmpty()) {
-        btnSupplData->setEnabled(false);
-    } else {
-        catalogue->First();
-        catalogue->SetIndexFieldNames(QString());
-        btnSupplData->setEnabled(true);
-    }
+    btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
 }
 
 QString TfrmProsforaSuppl::SaveQuestion()
@@ -759,15 +758,28 @@ void TfrmProsforaSuppl::mniCheckDiskClick()
     mniTemoLoadClick();
 }
 
-// Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniOikonomikiClick() {}
-void TfrmProsforaSuppl::N115951Click() {}
-void TfrmProsforaSuppl::mniTexnikiClick() {}
-void TfrmProsforaSuppl::N41Click() {}
-void TfrmProsforaSuppl::N42Click() {}
-void TfrmProsforaSuppl::N43Click() {}
-void TfrmProsforaSuppl::mniImpSupplDataClick() {}
-void TfrmProsforaSuppl::mniClearSupplDataClick() {}
+TDtmreport &TfrmProsforaSuppl::Reports()
+{
+    // The program's report module prints from the program's offer module; a window bound to
+    // another one (the tests') gets a report module of its own.
+    TDtmreport *reports = Dtmreport;
+    if (!reports || m_brief != DmBrief) {
+        if (!m_ownReports)
+            m_ownReports = std::make_unique<TDtmreport>(m_brief);
+        reports = m_ownReports.get();
+    }
+    reports->OnPreview = [this](const TRptDocument &doc) { ShowReportPreview(this, doc); };
+    return *reports;
+}
+
+void TfrmProsforaSuppl::mniOikonomikiClick() { Reports().PrintOikonomikiA4(); }
+void TfrmProsforaSuppl::N115951Click() { Reports().PrintOikonomiki11x9(); }
+void TfrmProsforaSuppl::mniTexnikiClick() { Reports().PrintTexnikiA4(); }
+void TfrmProsforaSuppl::N41Click() { Reports().PrintTexniki11x9(); }
+void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
+void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
+
+// The offer tab's toolbar.
 void TfrmProsforaSuppl::Button1Click()
 {
     InsertAlternativeLine(*m_brief);
@@ -801,10 +813,41 @@ void TfrmProsforaSuppl::Button2Click()
     } catch (...) {
     }
 }
-void TfrmProsforaSuppl::btnSupplDataClick() {}
-void TfrmProsforaSuppl::Button4Click() {}
-void TfrmProsforaSuppl::btnSaveSupplDataClick() {}
-void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &) {}
+
+void TfrmProsforaSuppl::mniImpSupplDataClick()
+{
+    TovClient &catalogue = *m_brief->cdsSupplData;
+    ImportSupplData(UiPort(), catalogue, SupplDataPlace().file);
+    btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
+}
+
+void TfrmProsforaSuppl::mniClearSupplDataClick()
+{
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::btnSupplDataClick()
+{
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, this);
+    frmSuppEidoi->show();
+}
+
+void TfrmProsforaSuppl::Button4Click()
+{
+    TfrmSuppEidoi::PrepareSupplDataFind(*fltDlgSupplData, *m_brief->cdsSupplData);
+    fltDlgSupplData->Execute();
+}
+
+void TfrmProsforaSuppl::btnSaveSupplDataClick()
+{
+    SaveSupplData(*m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)
+{
+    if (grdMainSupplData->DataSet())
+        SortSupplData(*grdMainSupplData->DataSet(), AFieldName);
+}
 
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}

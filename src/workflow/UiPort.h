@@ -34,6 +34,11 @@ public:
     virtual bool Confirm(const QString &text) = 0;
     // Shows the hourglass for the given time (the pause after files are written to a medium).
     virtual void Hourglass(int milliseconds) = 0;
+    // A Yes/No question before something that cannot be undone; No is the default answer.
+    virtual bool ConfirmDestructive(const QString &text) { return Confirm(text); }
+    // The first panel of the main window's status bar. A frequent text is one of a fast run
+    // (progress), of which the window may leave some out.
+    virtual void SetStatusText(const QString &, bool frequent = false) { Q_UNUSED(frequent); }
 
     // State of the main window that workflows change.
     virtual void SetOfferSaved(bool saved) = 0;

@@ -27,6 +27,7 @@ public:
     QString submitDateText;
     QStringList written;              // paths of the dataset files written, in order
     std::vector<TChooserRequest> requests;   // every chooser shown, in order
+    QStringList statusTexts;
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
@@ -76,4 +77,5 @@ public:
     bool OfferSaved() const override { return offerSaved; }
     QString SubmitDateText() const override { return submitDateText; }
     void FileWritten(const QString &path) override { written << path; }
+    void SetStatusText(const QString &text, bool) override { statusTexts << text; }
 };
