@@ -23,6 +23,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Qt's own texts (dialog buttons, print dialogs, edit menus) in Greek, and Greek dates and month
+// names. Numbers keep the system's format (see DbFieldText). True when the Greek texts loaded.
+bool InstallGreekTexts(QCoreApplication *app);
+
 // The application title (the caption of message boxes).
 QString ApplicationTitle();
 void SetApplicationTitle(const QString &title);

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -469,9 +470,15 @@ void TwwDBDateTimePicker::UpdateRecord()
     case TDateParse::Valid:
         RunGuarded([&] { m_link.Assign(DateValue(date)); });
         break;
-    case TDateParse::Invalid:
-        QApplication::beep();
-        break;
+    case TDateParse::Invalid: {
+        // The typed text stays for correction and the cursor returns to it.
+        if (m_refusing)
+            return;
+        QScopedValueRollback<bool> guard(m_refusing, true);
+        ShowErrorMessage(u"'%1' δεν είναι έγκυρη ημερομηνία"_s.arg(m_edit->text()));
+        QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(); });
+        return;
+    }
     }
     m_modified = false;
     dataChange();

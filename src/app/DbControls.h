@@ -148,8 +148,8 @@ public:
     void SetReadOnly(bool value);
     QLineEdit *Editor() const { return m_edit; }
     QDate Date() const;
-    // Reads the typed text into the field; text that is no date is refused and the field's
-    // value shown again.
+    // Reads the typed text into the field; text that is no date is refused with a message and
+    // stays in the box for correction.
     void UpdateRecord();
 
 protected:
@@ -165,6 +165,7 @@ private:
     QString m_displayFormat = QStringLiteral("dd/mm/yyyy");
     bool m_readOnly = false;
     bool m_modified = false;
+    bool m_refusing = false;
 };
 
 // Navigator over a dataset: a row of buttons that move, insert, delete, edit, post and cancel.

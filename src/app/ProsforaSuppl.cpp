@@ -2,6 +2,9 @@
 
 #include "LineTools.h"
 #include "ReadDiag.h"
+#include "OfferMedia.h"
+#include "WorkFiles.h"
+#include "WorkGuards.h"
 
 #include "AppUiPort.h"
 #include "Application.h"
@@ -20,16 +23,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -603,6 +611,31 @@ void TfrmProsforaSuppl::connectHandlers()
     connect(wwDBGrid2, &TwwDBGrid::RowChanged, this, [this] {
         RunGuarded([this] { wwDBGrid2RowChanged(); });
     });
+    // A new participant starts with its name.
+    connect(wwDBNavigator2->Button(TwwDBNavigator::nbInsert), &QToolButton::clicked, this, [this] {
+        if (m_brief && m_brief->cdsSupplier->State() == TDataSetState::dsInsert)
+            edtSupplierName->setFocus(Qt::OtherFocusReason);
+    });
+    qApp->installEventFilter(this);
+}
+
+bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu's shortcuts come before the keys of a text box: Ctrl+A reads a tender also while a
+    // grid cell is being typed into.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
+            const auto actions = menuBar()->findChildren<QAction *>();
+            for (const QAction *action : actions)
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == typed) {
+                    event->ignore();
+                    return true;
+                }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmProsforaSuppl::FormCreate()
@@ -638,18 +671,23 @@ void TfrmProsforaSuppl::FormCreate()
 
 QString TfrmProsforaSuppl::SaveQuestion()
 {
-    return u"Δεν έχετε αποθηκεύσει την προσφορά."_s + u'\n'
-        + u"Επιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s;
+    return ::SaveQuestion();
 }
 
 void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
 {
-    // Whatever the save does (completes, is cancelled, fails), the window closes.
-    if (!m_sessionEnding && !FOfferSaved && AskYesNo(this, SaveQuestion())) {
-        UpdateFocusedControl();
-        RunGuarded([this] { mniSaveTempClick(); });
+    if (m_sessionEnding) {
+        event->accept();
+        return;
     }
-    event->accept();
+    // A value still in an editor belongs to the offer that the question is about.
+    UpdateFocusedControl();
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
@@ -661,6 +699,12 @@ void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
 void TfrmProsforaSuppl::EndSession()
 {
     m_sessionEnding = true;
+    // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
+    // may be shown either, so a failure here is left unreported.
+    if (!FOfferSaved && m_brief && m_promLookup) {
+        UpdateFocusedControl();
+        IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
+    }
     QCoreApplication::exit(0);
 }
 
@@ -684,14 +728,32 @@ void TfrmProsforaSuppl::mniAboutClick()
 
 void TfrmProsforaSuppl::mniDiagClick()
 {
-    ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+    if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup))
+        ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+}
+
+void TfrmProsforaSuppl::mniSaveTempClick()
+{
+    SaveWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniTemoLoadClick()
+{
+    ReloadWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniProsSaveClick()
+{
+    WriteOfferMedia(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniCheckDiskClick()
+{
+    // A medium has the files of a work folder and is read the same way.
+    mniTemoLoadClick();
 }
 
 // Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniSaveTempClick() {}
-void TfrmProsforaSuppl::mniTemoLoadClick() {}
-void TfrmProsforaSuppl::mniProsSaveClick() {}
-void TfrmProsforaSuppl::mniCheckDiskClick() {}
 void TfrmProsforaSuppl::mniOikonomikiClick() {}
 void TfrmProsforaSuppl::N115951Click() {}
 void TfrmProsforaSuppl::mniTexnikiClick() {}

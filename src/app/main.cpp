@@ -2,6 +2,8 @@
 #include "DataModules.h"
 #include "ProsforaSuppl.h"
 #include "ReadDiag.h"
+#include "AppUiPort.h"
+#include "WorkFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +20,10 @@ int main(int argc, char *argv[])
     {
         // The window's grids and pickers watch the modules' datasets: they go first.
         TfrmProsforaSuppl window;
+        SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
+        CreateSavesFolders(window.UiPort());
         window.show();
+        AnnounceRecoveryCopy(window.UiPort());
         result = app.exec();
     }
     DestroyDataModules();

@@ -1,6 +1,7 @@
 #include "FilterExpr.h"
 
 #include "Errors.h"
+#include "TextOrder.h"
 #include "ovClientU.h"
 
 #include <QDate>
@@ -501,20 +502,6 @@ FilterExpression::~FilterExpression() = default;
 bool FilterExpression::matches(const Reader &read, bool caseInsensitive) const
 {
     return evalBool(*m_root, read, caseInsensitive);
-}
-
-int compareText(const QString &a, const QString &b, bool caseInsensitive)
-{
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    if (folded != 0 || caseInsensitive)
-        return folded < 0 ? -1 : folded > 0 ? 1 : 0;
-    // Same letters: lower case sorts before upper case.
-    const qsizetype n = a.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return a[i].isLower() ? -1 : 1;
-    }
-    return 0;
 }
 
 int compareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)

@@ -31,8 +31,5 @@ private:
 
 // Compares two non-null values of the same field (numbers numerically, text by text, dates by time).
 int compareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive);
-// Text comparison as the index order uses it: letters compare without case first, then lower
-// before upper, so "a" < "B" and "a" < "A" < "b".
-int compareText(const QString &a, const QString &b, bool caseInsensitive);
 // SQL LIKE with % (any run) and _ (any one character).
 bool likeMatch(const QString &text, const QString &pattern, bool caseInsensitive);

@@ -140,6 +140,7 @@ void TovClient::Post()
             logChange(posted, packet::ckModify, old);
         } else {
             old->values = std::move(m_buffer->values);
+            old->orderKeyStamp = 0;
             old->assigned = std::move(m_buffer->assigned);
             m_buffer.reset();
             posted = old;
@@ -169,7 +170,11 @@ void TovClient::Cancel()
         return;
     if (BeforeCancel)
         BeforeCancel(*this);
+    // Cancelling an insert brings another record (or none) back under the cursor: a scroll, as
+    // the platform reports it, so that the rules follow the record that is current again.
     const bool wasInsert = m_state == TDataSetState::dsInsert;
+    if (wasInsert && BeforeScroll)
+        BeforeScroll(*this);
     m_buffer.reset();
     m_modified = false;
     m_state = TDataSetState::dsBrowse;
@@ -180,6 +185,8 @@ void TovClient::Cancel()
     notify([](TDataSetObserver *o) { o->dataSetChanged(); });
     if (AfterCancel)
         AfterCancel(*this);
+    if (wasInsert && AfterScroll)
+        AfterScroll(*this);
 }
 
 void TovClient::Delete()

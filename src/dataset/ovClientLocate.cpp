@@ -3,6 +3,7 @@
 
 #include "ovClientInternal.h"
 #include "FilterExpr.h"
+#include "TextOrder.h"
 
 #include <algorithm>
 
@@ -30,6 +31,13 @@ bool TovClient::GotoKey()
         ++count;
     if (count == 0)
         return false;
+    // The search goes by the same sort keys as the order, computed once for the wanted values.
+    std::vector<QString> wantedKeys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QVariant &y = m_keyBuffer[static_cast<std::size_t>(m_orderFields[i]->m_index)];
+        if (m_orderText[i] && !y.isNull())
+            wantedKeys[i] = textOrderKey(storedText(y));
+    }
     const auto cmpKey = [&](const TRecord *r) {
         for (std::size_t i = 0; i < count; ++i) {
             const TField *f = m_orderFields[i];
@@ -38,6 +46,8 @@ bool TovClient::GotoKey()
             int c;
             if (x.isNull() || y.isNull())
                 c = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+            else if (m_orderText[i])
+                c = compareOrderText(i, orderKey(r, i), x, wantedKeys[i], y);
             else
                 c = compareFieldValues(x, y, m_orderCaseInsensitive[i]);
             if (m_orderDescending[i])

@@ -133,14 +133,29 @@ void TovClient::CreateDataSet()
     }
     m_packetProperties.clear();
     clearRecords();
-    m_state = TDataSetState::dsBrowse;
-    resolveOrder();
-    buildLookupCaches();
-    buildView();
+    openView();
     notify([](TDataSetObserver *o) { o->activeChanged(); });
     if (AfterOpen)
         AfterOpen(*this);
     openCursor();
+}
+
+// The order and the filter of a dataset being opened come into force with its records; a name in
+// either that is not a field leaves the dataset closed.
+void TovClient::openView()
+{
+    m_state = TDataSetState::dsBrowse;
+    try {
+        resolveOrder();
+        m_filter = m_filtered ? compileFilter(m_filterText) : nullptr;
+    } catch (...) {
+        clearRecords();
+        m_state = TDataSetState::dsInactive;
+        m_orderFields.clear();
+        throw;
+    }
+    buildLookupCaches();
+    buildView();
 }
 
 void TovClient::Open()
@@ -158,6 +173,7 @@ void TovClient::Close()
     if (BeforeClose)
         BeforeClose(*this);
     clearRecords();
+    m_filter.reset();
     m_state = TDataSetState::dsInactive;
     // Fields that came from a packet go with its data.
     if (!HasPersistentFields()) {

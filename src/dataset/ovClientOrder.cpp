@@ -8,28 +8,48 @@
 
 using namespace ovclient;
 
+std::unique_ptr<FilterExpression> TovClient::compileFilter(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<FilterExpression>(text, [this](const QString &n) { return FieldByName(n); });
+}
+
+// A text that does not parse raises before anything changes: the previous text, expression and
+// view stay in force together.
 void TovClient::SetFilter(const QString &text)
 {
     if (text == m_filterText)
         return;
-    if (Active())
-        CheckBrowseMode();
+    if (!Active() || !m_filtered) {
+        m_filterText = text;
+        return;
+    }
+    CheckBrowseMode();
+    std::unique_ptr<FilterExpression> expression = compileFilter(text);
     m_filterText = text;
-    m_filter.reset();
-    if (m_filtered && Active())
-        SetFiltered(true);
+    m_filter = std::move(expression);
+    refilter();
 }
 
 void TovClient::SetFiltered(bool value)
 {
-    if (Active())
-        CheckBrowseMode();
-    m_filtered = value;
-    m_filter.reset();
-    if (!Active())
+    // As on the platform, switching the filter to the state it is in does nothing.
+    if (value == m_filtered)
         return;
-    if (m_filtered && !m_filterText.trimmed().isEmpty())
-        m_filter = std::make_unique<FilterExpression>(m_filterText, [this](const QString &n) { return FieldByName(n); });
+    if (!Active()) {
+        m_filtered = value;
+        return;
+    }
+    CheckBrowseMode();
+    std::unique_ptr<FilterExpression> expression = value ? compileFilter(m_filterText) : nullptr;
+    m_filtered = value;
+    m_filter = std::move(expression);
+    refilter();
+}
+
+void TovClient::refilter()
+{
     buildView();
     // The platform goes to the first record of the new view.
     moveCursorTo(0);

@@ -2,7 +2,6 @@
 #include "ovClientU.h"
 
 #include "ovClientInternal.h"
-#include "FilterExpr.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -303,18 +302,7 @@ void TovClient::SetData(const packet::DataPacket &data)
         if (prop.name.compare(u"CHANGE_LOG", Qt::CaseInsensitive) != 0)
             m_packetProperties.push_back(prop);
 
-    m_state = TDataSetState::dsBrowse;
-    try {
-        resolveOrder();
-        if (m_filtered && !m_filterText.trimmed().isEmpty())
-            m_filter = std::make_unique<FilterExpression>(m_filterText, [this](const QString &n) { return FieldByName(n); });
-    } catch (...) {
-        clearRecords();
-        m_state = TDataSetState::dsInactive;
-        throw;
-    }
-    buildLookupCaches();
-    buildView();
+    openView();
     notify([](TDataSetObserver *o) { o->activeChanged(); });
     if (AfterOpen)
         AfterOpen(*this);

@@ -46,6 +46,10 @@ struct TRecord {
     std::int64_t order = 0;              // natural position (insert order), ties of an index
     quint8 state = 0;                    // packet::RowState bits
     TRecord *replaced = nullptr;         // the version this one replaced
+    // Sort keys of the text fields of the dataset's index order, computed once per value; valid
+    // while orderKeyStamp is the dataset's current order stamp (0: not computed).
+    mutable std::vector<QString> orderKeys;
+    mutable quint32 orderKeyStamp = 0;
 };
 
 // One change as the log keeps it: the version made, the version it replaced, the kind (4 insert,
@@ -342,6 +346,9 @@ private:
     void clearRecords();
     TRecord *newRecord() const;
     void buildView();
+    std::unique_ptr<FilterExpression> compileFilter(const QString &text);
+    void refilter();
+    void openView();
     void placeInView(TRecord *record);
     void removeFromView(TRecord *record);
     int viewPosition(const TRecord *record) const;
@@ -355,6 +362,9 @@ private:
     void buildLookupCaches();
     QVariant lookupValue(const TField *field, const TRecord *record, const std::vector<QVariant> *calc);
     int compareRecords(const TRecord *a, const TRecord *b) const;
+    const QString &orderKey(const TRecord *record, std::size_t orderField) const;
+    int compareOrderText(std::size_t orderField, const QString &keyA, const QVariant &a, const QString &keyB,
+                         const QVariant &b) const;
     void resolveOrder();
     void changeOrder(const QString &fieldNames, const QString &indexName);
     bool locateScan(const std::vector<TField *> &fields, const QVariantList &values,
@@ -402,12 +412,14 @@ private:
 
     QString m_filterText;
     bool m_filtered = false;
-    std::unique_ptr<FilterExpression> m_filter;
+    std::unique_ptr<FilterExpression> m_filter;   // compiled m_filterText while open and filtered
     QString m_indexFieldNames;
     QString m_indexName;
     std::vector<TField *> m_orderFields;
     std::vector<bool> m_orderDescending;
     std::vector<bool> m_orderCaseInsensitive;
+    std::vector<bool> m_orderText;       // ordered alphabetically through sort keys
+    quint32 m_orderStamp = 0;            // changes whenever the order fields change
 
     std::vector<TDataSetObserver *> m_observers;
     int m_disableCount = 0;

@@ -41,8 +41,10 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
     if (m_state == TDataSetState::dsCalcFields) {
         if (field->m_kind == TFieldKind::fkCalculated && m_calcTarget)
             (*m_calcTarget)[static_cast<std::size_t>(field->m_calcIndex)] = field->Convert(value);
-        else if (field->m_kind == TFieldKind::fkInternalCalc && m_calcRecord)
+        else if (field->m_kind == TFieldKind::fkInternalCalc && m_calcRecord) {
             m_calcRecord->values[static_cast<std::size_t>(field->m_storeIndex)] = field->Convert(value);
+            m_calcRecord->orderKeyStamp = 0;
+        }
         else
             raise(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
         return;
@@ -54,6 +56,7 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
         raise(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
     const auto si = static_cast<std::size_t>(field->m_storeIndex);
     m_buffer->values[si] = field->Convert(value);
+    m_buffer->orderKeyStamp = 0;
     m_buffer->assigned[si] = true;
     m_modified = true;
     m_calcDirty = true;

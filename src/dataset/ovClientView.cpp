@@ -3,6 +3,7 @@
 
 #include "ovClientInternal.h"
 #include "FilterExpr.h"
+#include "TextOrder.h"
 
 #include <algorithm>
 
@@ -32,6 +33,8 @@ void TovClient::resolveOrder()
     m_orderFields.clear();
     m_orderDescending.clear();
     m_orderCaseInsensitive.clear();
+    m_orderText.clear();
+    ++m_orderStamp;
     if (!Active())
         return;
     QString fields;
@@ -59,7 +62,31 @@ void TovClient::resolveOrder()
         };
         m_orderDescending.push_back((options & ixDescending) != 0 || listed(desc));
         m_orderCaseInsensitive.push_back((options & ixCaseInsensitive) != 0 || listed(caseIns));
+        m_orderText.push_back(f->m_storeIndex >= 0 && valueKind(f->m_type) == TValueKind::Text);
     }
+}
+
+const QString &TovClient::orderKey(const TRecord *record, std::size_t orderField) const
+{
+    if (record->orderKeyStamp != m_orderStamp) {
+        record->orderKeys.assign(m_orderFields.size(), QString());
+        for (std::size_t i = 0; i < m_orderFields.size(); ++i) {
+            const QVariant &v = record->values[static_cast<std::size_t>(m_orderFields[i]->m_storeIndex)];
+            if (m_orderText[i] && v.isValid())
+                record->orderKeys[i] = textOrderKey(storedText(v));
+        }
+        record->orderKeyStamp = m_orderStamp;
+    }
+    return record->orderKeys[orderField];
+}
+
+int TovClient::compareOrderText(std::size_t orderField, const QString &keyA, const QVariant &a,
+                                const QString &keyB, const QVariant &b) const
+{
+    const int c = QString::compare(keyA, keyB, Qt::CaseSensitive);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return compareTextTies(storedText(a), storedText(b), m_orderCaseInsensitive[orderField]);
 }
 
 int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
@@ -71,10 +98,13 @@ int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
             // Stored nulls are always invalid variants, which is cheaper to test than isNull().
             const QVariant &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
             const QVariant &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
-            if (!x.isValid() || !y.isValid())
+            if (!x.isValid() || !y.isValid()) {
                 c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
-            else
+            } else if (m_orderText[i]) {
+                c = compareOrderText(i, orderKey(a, i), x, orderKey(b, i), y);
+            } else {
                 c = compareFieldValues(x, y, m_orderCaseInsensitive[i]);
+            }
         }
         if (c != 0)
             return m_orderDescending[i] ? -c : c;

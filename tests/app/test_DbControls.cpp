@@ -85,16 +85,25 @@ TEST(DateTimePicker, ShowsTheFieldInItsFormatAndTakesTypedDates)
     EXPECT_TRUE(boxes.Errors.isEmpty());
 }
 
-TEST(DateTimePicker, TextThatIsNoDateKeepsTheValue)
+TEST(DateTimePicker, TextThatIsNoDateIsRefusedAndStaysForCorrection)
 {
     DateData data;
+    TBoxCapture boxes;
     TwwDBDateTimePicker picker;
     picker.SetDataField(&data.ds, u"SUBMIT"_s);
     picker.Editor()->selectAll();
-    QTest::keyClicks(picker.Editor(), u"99/99/99"_s);
+    QTest::keyClicks(picker.Editor(), u"31/02/25"_s);
     picker.UpdateRecord();
     EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2014, 5, 1));
-    EXPECT_EQ(picker.Editor()->text(), u"01/05/2014"_s);
+    EXPECT_EQ(boxes.Errors, QStringList{u"'31/02/25' δεν είναι έγκυρη ημερομηνία"_s});
+    EXPECT_EQ(picker.Editor()->text(), u"31/02/25"_s);
+
+    // Corrected, it is taken.
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), u"28/02/25"_s);
+    picker.UpdateRecord();
+    EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2025, 2, 28));
+    EXPECT_EQ(boxes.Errors.size(), 1);
 }
 
 TEST(DateTimePicker, PostHandsOverTypedText)

@@ -259,9 +259,9 @@ TEST(ClientFields, TypedAccessConvertsAndCutsText)
     name->SetAsString(QStringLiteral("αβγδεζηθικλμ"));
     EXPECT_EQ(name->AsString(), QStringLiteral("αβγδεζηθικ"));
     name->SetAsString(QStringLiteral("abc"));
-    EXPECT_EQ(message([&] { (void)name->AsInteger(); }), QStringLiteral("'abc' is not a valid integer value"));
-    EXPECT_EQ(message([&] { (void)name->AsFloat(); }), QStringLiteral("'abc' is not a valid floating point value"));
-    EXPECT_EQ(message([&] { id->SetAsString(QStringLiteral("x1")); }), QStringLiteral("'x1' is not a valid integer value"));
+    EXPECT_EQ(message([&] { (void)name->AsInteger(); }), QStringLiteral("'abc' δεν είναι έγκυρος ακέραιος αριθμός"));
+    EXPECT_EQ(message([&] { (void)name->AsFloat(); }), QStringLiteral("'abc' δεν είναι έγκυρος αριθμός"));
+    EXPECT_EQ(message([&] { id->SetAsString(QStringLiteral("x1")); }), QStringLiteral("'x1' δεν είναι έγκυρος ακέραιος αριθμός"));
     when->SetAsString(QStringLiteral("31/12/2049"));
     EXPECT_EQ(when->AsDateTime(), QDateTime(QDate(2049, 12, 31), QTime(0, 0), Qt::UTC));
     const QString longText(70000, u'λ');
@@ -657,4 +657,178 @@ TEST(ClientObservers, HeldBackWhileControlsAreDisabled)
     EXPECT_EQ(counter.fields, 0);
     ds->Cancel();
     ds->RemoveObserver(&counter);
+}
+
+TEST(ClientEvents, StateChangesFireThePlatformsEventsAndLeaveTheCursorThere)
+{
+    auto ds = makeItems();
+    QStringList log;
+    // The scroll events name the record the cursor stands on (or "-" for none) when they fire.
+    const auto hook = [&](const char *name) {
+        return [&log, name](TovClient &d) {
+            QString entry = QLatin1String(name);
+            if (entry.contains(QLatin1String("Scroll")))
+                entry += u':' + (d.IsEmpty() ? QStringLiteral("-") : d.FieldByName(QStringLiteral("ID"))->AsString());
+            log << entry;
+        };
+    };
+    ds->BeforePost = hook("BeforePost");
+    ds->AfterPost = hook("AfterPost");
+    ds->BeforeCancel = hook("BeforeCancel");
+    ds->AfterCancel = hook("AfterCancel");
+    ds->BeforeDelete = hook("BeforeDelete");
+    ds->AfterDelete = hook("AfterDelete");
+    ds->BeforeScroll = hook("BeforeScroll");
+    ds->AfterScroll = hook("AfterScroll");
+
+    struct Case {
+        const char *what;
+        QList<qint64> records;              // posted before, in natural order; the cursor on the second
+        std::function<void()> prepare;      // not logged
+        std::function<void()> act;
+        std::vector<const char *> expected;
+        qint64 currentAfter;                // -1: empty
+    };
+    const auto insertNew = [&] { ds->Insert(); ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(9); };
+    const auto appendNew = [&] { ds->Append(); ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(9); };
+    const auto editName = [&] { ds->Edit(); ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x")); };
+    const Case cases[] = {
+        {"cancel of an insert before the current record", {1, 2, 3}, insertNew, [&] { ds->Cancel(); },
+         {"BeforeCancel", "BeforeScroll:9", "AfterCancel", "AfterScroll:2"}, 2},
+        {"cancel of an append", {1, 2, 3}, appendNew, [&] { ds->Cancel(); },
+         {"BeforeCancel", "BeforeScroll:9", "AfterCancel", "AfterScroll:3"}, 3},
+        {"cancel of the insert of the only record", {}, insertNew, [&] { ds->Cancel(); },
+         {"BeforeCancel", "BeforeScroll:9", "AfterCancel", "AfterScroll:-"}, -1},
+        {"delete during an insert cancels it", {1, 2}, insertNew, [&] { ds->Delete(); },
+         {"BeforeCancel", "BeforeScroll:9", "AfterCancel", "AfterScroll:2"}, 2},
+        {"cancel of an edit", {1, 2, 3}, editName, [&] { ds->Cancel(); }, {"BeforeCancel", "AfterCancel"}, 2},
+        {"delete of the last record", {1}, nullptr, [&] { ds->Delete(); },
+         {"BeforeDelete", "BeforeScroll:1", "AfterDelete", "AfterScroll:-"}, -1},
+        {"delete moves to the following record", {1, 2, 3}, nullptr, [&] { ds->Delete(); },
+         {"BeforeDelete", "BeforeScroll:2", "AfterDelete", "AfterScroll:3"}, 3},
+        {"post into another place of the order", {1, 2, 3},
+         [&] { ds->SetIndexFieldNames(QStringLiteral("ID")); ds->SetRecNo(2); ds->Edit();
+               ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(7); },
+         [&] { ds->Post(); }, {"BeforePost", "AfterPost"}, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ds->SetIndexFieldNames(QString());
+        ds->CreateDataSet();
+        for (qint64 id : c.records)
+            add(*ds, id, QStringLiteral("n"), 1);
+        if (c.records.size() > 1)
+            ds->SetRecNo(2);
+        if (c.prepare)
+            c.prepare();
+        log.clear();
+        c.act();
+        QStringList expected;
+        for (const char *e : c.expected)
+            expected << QLatin1String(e);
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(ds->IsEmpty() ? -1 : ds->FieldByName(QStringLiteral("ID"))->AsInteger(), c.currentAfter);
+    }
+}
+
+TEST(ClientFilter, ComesIntoForceWhenTheDatasetIsCreated)
+{
+    auto ds = makeItems(false);
+    ds->SetFilter(QStringLiteral("ID = 1"));
+    ds->SetFiltered(true);
+    ds->CreateDataSet();
+    for (qint64 id : {1, 2, 3})
+        add(*ds, id, QStringLiteral("n"), 1);
+    EXPECT_EQ(ids(*ds), QList<qint64>{1});
+    // Created again, empty, with the filter still on.
+    ds->CreateDataSet();
+    add(*ds, 2, QStringLiteral("n"), 1);
+    EXPECT_EQ(ds->RecordCount(), 0);
+
+    // A filter naming no field of the dataset: the dataset does not open.
+    auto other = makeItems(false);
+    other->SetFilter(QStringLiteral("NOSUCH = 1"));
+    other->SetFiltered(true);
+    EXPECT_THROW(other->CreateDataSet(), EDatabaseError);
+    EXPECT_FALSE(other->Active());
+    other->SetFiltered(false);
+    other->CreateDataSet();
+    EXPECT_TRUE(other->Active());
+}
+
+TEST(ClientFilter, ATextThatDoesNotParseLeavesThePreviousFilterInForce)
+{
+    auto ds = makeItems();
+    for (qint64 id : {1, 2, 3})
+        add(*ds, id, QStringLiteral("n"), 1);
+    ds->SetFilter(QStringLiteral("ID = 2"));
+    ds->SetFiltered(true);
+    ASSERT_EQ(ids(*ds), QList<qint64>{2});
+
+    for (const char *bad : {"ID = ", "NOSUCH = 1", "ID = 'x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ds->SetFilter(QLatin1String(bad)), EDatabaseError);
+        EXPECT_EQ(ds->Filter(), QStringLiteral("ID = 2"));
+        EXPECT_TRUE(ds->Filtered());
+        EXPECT_EQ(ids(*ds), QList<qint64>{2});
+    }
+    // Later posts and a new order still go through the filter in force.
+    add(*ds, 4, QStringLiteral("n"), 1);
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(ids(*ds), QList<qint64>{2});
+
+    // Switched on over a text that does not parse: stays off, every record shown.
+    ds->SetFiltered(false);
+    ds->SetFilter(QStringLiteral("ID = "));
+    EXPECT_THROW(ds->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->RecordCount(), 4);
+}
+
+TEST(ClientIndex, TextInGreekAlphabeticalOrderWithLatinAsUsual)
+{
+    auto ds = makeItems(false);
+    ds->AddIndex(QStringLiteral("ixNameCI"), QStringLiteral("NAME"), ixCaseInsensitive);
+    ds->CreateDataSet();
+    const char *names[] = {"Ωρα", "Όργανο", "Έλεγχος", "Αβγ", "άλφα", "αλφα", "ΑΛΦΑ", "ελιά", "Zeta", "alpha",
+                           "Beta", "Αβγ", "σοφός", "σοφοσ", "Ίσως", "ιδέα", "ϊδιο"};
+    qint64 id = 0;
+    for (const char *n : names)
+        add(*ds, ++id, QString::fromUtf8(n), 1);
+    const auto order = [&] {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName(QStringLiteral("NAME"))->AsString() + u'/' + ds->FieldByName(QStringLiteral("ID"))->AsString();
+        return out.join(u' ');
+    };
+    // Equal keys keep the order the records came in (the two "Αβγ"); within a letter, unaccented
+    // before accented and lower before upper case.
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(order(), QString::fromUtf8("alpha/10 Beta/11 Zeta/9 Αβγ/4 Αβγ/12 αλφα/6 ΑΛΦΑ/7 άλφα/5 Έλεγχος/3 "
+                                         "ελιά/8 ιδέα/16 ϊδιο/17 Ίσως/15 Όργανο/2 σοφοσ/14 σοφός/13 Ωρα/1"));
+    ds->SetIndexName(QStringLiteral("ixNameCI"));
+    EXPECT_EQ(order(), QString::fromUtf8("alpha/10 Beta/11 Zeta/9 Αβγ/4 Αβγ/12 αλφα/6 ΑΛΦΑ/7 άλφα/5 Έλεγχος/3 "
+                                         "ελιά/8 ιδέα/16 ϊδιο/17 Ίσως/15 Όργανο/2 σοφοσ/14 σοφός/13 Ωρα/1"));
+
+    // A record posted later lands at its place; a search through the index finds by the same order.
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    add(*ds, 18, QString::fromUtf8("Ένα"), 1);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QString::fromUtf8("Ένα"), 0));
+    EXPECT_EQ(ds->RecNo(), 11);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QString::fromUtf8("Όργανο"), 0));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NAME"), QString::fromUtf8("οργανο"), 0));
+    ds->SetIndexFieldNames(QString());
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QString::fromUtf8("όργανο"), loCaseInsensitive));   // through ixNameCI
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(ds->IndexName(), QString());
+
+    // An edited value moves to its new place.
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("NAME"), QString::fromUtf8("Ωρα"), 0));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromUtf8("Άλμα"));
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 6);
 }

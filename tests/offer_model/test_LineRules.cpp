@@ -370,3 +370,26 @@ TEST_F(LineRules, ScrollingTheLinesRefreshesTheComponentsWindowWhileItExists)
     lines().First();
     EXPECT_EQ(refreshes, 3);
 }
+
+TEST_F(LineRules, CancellingANewLineOrComponentFollowsTheRecordThatIsCurrentAgain)
+{
+    addLine(1, 1, 10, u"A"_s, {{u"RECSN"_s, -11111111}});
+    int refreshes = 0;
+    brief->OnRefreshComponents = [&] { ++refreshes; };
+    lines().Insert();
+    refreshes = 0;
+    lines().Cancel();
+    EXPECT_EQ(refreshes, 1);
+    brief->OnRefreshComponents = nullptr;
+
+    TovClient &components = *brief->cdsProsfEidhExa;
+    TovClient &parts = *brief->cdsProsfEidhAntal;
+    components.CreateDataSet();
+    parts.CreateDataSet();
+    appendRecord(components, {{u"AA"_s, 1}});
+    const qint64 componentKey = value(components, u"RECSN"_s).toLongLong();
+    components.Append();
+    ASSERT_NE(parts.Filter(), u"exart_sn = %1 and eidosrecsn = 10"_s.arg(componentKey));
+    components.Cancel();
+    EXPECT_EQ(parts.Filter(), u"exart_sn = %1 and eidosrecsn = 10"_s.arg(componentKey));
+}

@@ -180,3 +180,30 @@ TEST_F(SupplierRules, SupplierKeysAreNeverRepeated)
         ASSERT_LE(key, 10'000'099);
     }
 }
+
+TEST_F(SupplierRules, CancellingANewSupplierGoesBackToTheDocumentsOfTheCurrentOne)
+{
+    const qint64 first = addSupplier(u"111111111"_s);
+    suppliers().Insert();
+    const qint64 cancelled = value(suppliers(), u"RECSN"_s).toLongLong();
+    ASSERT_EQ(docs().Filter(), u"recsn = %1"_s.arg(cancelled));
+    suppliers().Cancel();
+    EXPECT_EQ(value(suppliers(), u"RECSN"_s).toLongLong(), first);
+    EXPECT_EQ(docs().Filter(), u"recsn = %1"_s.arg(first));
+    EXPECT_EQ(docs().RecordCount(), 3);
+    for (const QString &line : visibleDocs())
+        EXPECT_EQ(line.section(u':', 2), u"111111111"_s);
+}
+
+TEST_F(SupplierRules, CancellingTheInsertOfTheOnlySupplierAsksForTheData)
+{
+    suppliers().Insert();
+    try {
+        suppliers().Cancel();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), kMissingData);
+    }
+    EXPECT_EQ(suppliers().State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(suppliers().IsEmpty());
+}

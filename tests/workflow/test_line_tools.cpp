@@ -272,8 +272,10 @@ TEST_F(LineTools, AgencyLinesFollowTheItemAndIgnoreErrors)
     FilterAgencyLines(*brief, *lookups);
     EXPECT_EQ(agencies.RecordCount(), 1);
 
-    // A line without an item gives a filter that cannot be read; nothing is raised.
+    // A line without an item gives a filter that cannot be read: nothing is raised and the
+    // dataset keeps the filter it had, consistent with its view.
     ASSERT_TRUE(lines().Locate(u"codeaa"_s, 3));
     EXPECT_NO_THROW(FilterAgencyLines(*brief, *lookups));
-    EXPECT_EQ(agencies.Filter(), u"EIDOSRECSN = "_s);
+    EXPECT_EQ(agencies.Filter(), u"EIDOSRECSN = 20"_s);
+    EXPECT_EQ(agencies.RecordCount(), 1);
 }
