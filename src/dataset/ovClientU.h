@@ -390,6 +390,7 @@ private:
     std::vector<std::unique_ptr<TRecord>> m_versions;
     TRecordSeq m_all;
     std::size_t naturalPosition(std::int64_t order) const;   // first record at or after order
+    std::int64_t m_lastInsertOrder = INT64_MIN;   // natural-order key given to the latest insert
     TRecordSeq m_view;
     std::vector<TChangeEntry> m_changeLog;
     std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried

@@ -187,14 +187,26 @@ void TovClient::renumberOrder()
 // A natural-order key just before `next` (at the end when next is null), making room when needed.
 std::int64_t TovClient::orderKeyBefore(const TRecord *next)
 {
+    // A run of inserts goes on from the record inserted last: before it (it is current after its
+    // post) or just after it (it left a filtered view and the cursor came back to next). Such a run
+    // keys in short steps away from that record, so that a long one (an import) seldom renumbers;
+    // any other insert takes the middle of the room.
+    constexpr std::int64_t kRunStep = std::int64_t(1) << 12;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!next)
-            return m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
+            return m_lastInsertOrder = m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
         const std::size_t pos = naturalPosition(next->order);
         const std::int64_t hi = next->order;
         const std::int64_t lo = pos == 0 ? hi - 2 * kOrderGap : m_all[pos - 1]->order;
-        if (hi - lo >= 2)
-            return lo + (hi - lo) / 2;
+        const std::int64_t room = hi - lo;
+        if (room >= 2) {
+            std::int64_t key = lo + room / 2;
+            if (room > 2 * kRunStep && hi == m_lastInsertOrder)
+                key = hi - kRunStep;
+            else if (room > 2 * kRunStep && lo == m_lastInsertOrder)
+                key = lo + kRunStep;
+            return m_lastInsertOrder = key;
+        }
         renumberOrder();
     }
     raise(QStringLiteral("Record order exhausted"));
