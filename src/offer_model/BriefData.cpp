@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <string>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +28,9 @@ constexpr long double kEuroRate = 340.75L;
 
 TField *F(TovClient &dataSet, const char16_t *name)
 {
-    return dataSet.FieldByName(QString::fromUtf16(name));
+    // The rules name fields for every record: the literal is looked up without a copy.
+    return dataSet.FieldByName(QString::fromRawData(reinterpret_cast<const QChar *>(name),
+                                                    static_cast<qsizetype>(std::char_traits<char16_t>::length(name))));
 }
 
 bool editing(const TovClient &dataSet)

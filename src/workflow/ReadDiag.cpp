@@ -134,11 +134,14 @@ void AttachLineComponents(TDmBrief &brief)
             const auto it = byItem.constFind(lineItem->AsInteger());
             if (it == byItem.constEnd())
                 return;
+            TField *description = F(components, "EIDOS_DESC");
+            TField *technical = F(components, "EIDOS_TECHICAL");
+            TField *aa = F(components, "AA");
             for (const TenderComponent &c : *it) {
                 components.Insert();
-                F(components, "EIDOS_DESC")->SetAsVariant(c.description);
-                F(components, "EIDOS_TECHICAL")->SetAsString(c.technical);
-                F(components, "AA")->SetAsInteger(c.aa);
+                description->SetAsVariant(c.description);
+                technical->SetAsString(c.technical);
+                aa->SetAsInteger(c.aa);
                 components.Post();
             }
         });
