@@ -18,7 +18,9 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,6 +89,7 @@ void BM_ReadTenderInWindow(benchmark::State &state)
         state.PauseTiming();
         CreateDataModules();
         auto window = std::make_unique<TfrmProsforaSuppl>();
+        window->resize(1400, 900);
         window->show();
         QCoreApplication::processEvents();
         TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
@@ -115,6 +118,7 @@ void BM_PageThroughLines(benchmark::State &state)
     CreateDataModules();
     {
         TfrmProsforaSuppl window;
+        window.resize(1400, 900);
         window.show();
         TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
             chooser.SetStartFolder(pkg.folder);
@@ -124,15 +128,24 @@ void BM_PageThroughLines(benchmark::State &state)
         TAppUiPort::ChooserHook = nullptr;
         QCoreApplication::processEvents();
         QAbstractItemView *grid = window.wwDBGrid2;
+        // Bring the grid's page to the front, as the user would.
+        for (QWidget *w = grid; w->parentWidget(); w = w->parentWidget())
+            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                stack->setCurrentWidget(w);
+        QCoreApplication::processEvents();
         QScrollBar *bar = grid->verticalScrollBar();
         int pages = 0;
+        qint64 slowestPage = 0;   // the longest pause a page step makes, in microseconds
         for (auto _ : state) {
             bar->setValue(0);
             QCoreApplication::processEvents();
             pages = 0;
             while (bar->value() < bar->maximum()) {
+                QElapsedTimer step;
+                step.start();
                 bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
                 QCoreApplication::processEvents();
+                slowestPage = std::max(slowestPage, step.nsecsElapsed() / 1000);
                 ++pages;
             }
             bar->setValue(0);
@@ -141,6 +154,7 @@ void BM_PageThroughLines(benchmark::State &state)
             QCoreApplication::processEvents();
         }
         state.counters["pages"] = pages;
+        state.counters["slowest_page_us"] = static_cast<double>(slowestPage);
         window.FOfferSaved = true;
     }
     DestroyDataModules();

@@ -510,6 +510,7 @@ void TDmBrief::cdsSupplierAfterInsert(TovClient &DataSet)
         return;
     TovClient &docs = *cdsProsfPapers;
     const QVariant supplierKey = F(DataSet, u"RECSN")->AsVariant();
+    TControlsGuard docsHeldBack(docs);
     for (papers.First(); !papers.Eof(); papers.Next()) {
         docs.Insert();
         F(docs, u"TITLE")->SetAsVariant(F(papers, u"TITLE")->AsVariant());
@@ -535,6 +536,7 @@ void TDmBrief::cdsSupplierBeforePost(TovClient &DataSet)
         return;
     const QString value = afm->AsString();
     TField *docAfm = F(docs, u"SUPPLIER_AFM");
+    TControlsGuard docsHeldBack(docs);
 
     const QString previous =
         DataSet.State() == TDataSetState::dsEdit ? m_afmBeforeEdit.toString() : QString();
@@ -569,6 +571,7 @@ void TDmBrief::cdsSupplierBeforeDelete(TovClient &)
     TovClient &docs = *cdsProsfPapers;
     if (!docs.Active())
         return;
+    TControlsGuard docsHeldBack(docs);
     docs.First();
     while (!docs.IsEmpty())
         docs.Delete();
