@@ -6,7 +6,7 @@ mode="${1:-run}"
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-l10n-tools fonts-liberation)
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -31,6 +31,8 @@ int dumpCommand(const QStringList &args);
 int convertCommand(const QStringList &args);
 int makeDemoTenderCommand(const QStringList &args);
 int openTenderCommand(const QStringList &args);
+int importCatalogueCommand(const QStringList &args);
+int printCommand(const QStringList &args);
 
 // Output helpers: UTF-8 to stdout, and one error line to stderr.
 void printOut(const QByteArray &utf8);

@@ -32,6 +32,11 @@ const tool::Command kCommands[] = {
      "write a complete demo tender package into the folder OUT (20 lines unless told)", tool::makeDemoTenderCommand},
     {"open-tender", "DIR [--json]",
      "read a tender package as the program does, without windows, and print what it holds", tool::openTenderCommand},
+    {"import-catalogue", "TSV CATALOGUE",
+     "import a tab-separated file into the supplier catalogue file CATALOGUE (created when missing)",
+     tool::importCatalogueCommand},
+    {"print", "SRC --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf OUT.pdf",
+     "load an offer and write one of its reports to a PDF file, as the preview shows it", tool::printCommand},
 };
 
 void printUsage(std::FILE *to)

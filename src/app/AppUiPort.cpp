@@ -2,14 +2,18 @@
 
 #include "Application.h"
 #include "GetPath.h"
+#include "DbControls.h"
 #include "ProsforaSuppl.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 
 std::function<bool(TfrmGetDir &)> TAppUiPort::ChooserHook;
+std::function<TUiPort::TAnswer(const QString &, unsigned)> TAppUiPort::AskHook;
 
 namespace {
 
@@ -58,9 +62,15 @@ bool TAppUiPort::Confirm(const QString &text)
 
 void TAppUiPort::Hourglass(int milliseconds)
 {
-    // The pause blocks the window on purpose: the medium must settle before the next step.
+    // The pause lets the medium settle before the next step. The window keeps painting, but
+    // takes no input meanwhile.
     TWaitCursor wait;
-    QThread::msleep(static_cast<unsigned long>(std::max(0, milliseconds)));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(milliseconds - clock.elapsed(), 0, 20)));
+    }
 }
 
 void TAppUiPort::SetOfferSaved(bool saved)
@@ -68,8 +78,57 @@ void TAppUiPort::SetOfferSaved(bool saved)
     m_window.FOfferSaved = saved;
 }
 
+TUiPort::TAnswer TAppUiPort::Ask(const QString &text, unsigned buttons)
+{
+    if (AskHook)
+        return AskHook(text, buttons);
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton, &m_window);
+    QAbstractButton *yes = (buttons & Yes) ? box.addButton(QMessageBox::Yes) : nullptr;
+    QAbstractButton *no = (buttons & No) ? box.addButton(QMessageBox::No) : nullptr;
+    // Escape and the close box answer Cancel even when no Cancel button is shown: neither may be
+    // taken for No, which would throw the offer away.
+    QAbstractButton *cancel = box.addButton(QMessageBox::Cancel);
+    if (!(buttons & Cancel))
+        cancel->hide();
+    box.setEscapeButton(cancel);
+    if (yes)
+        box.setDefaultButton(qobject_cast<QPushButton *>(yes));
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Yes;
+    if (box.clickedButton() == no)
+        return No;
+    return Cancel;
+}
+
+bool TAppUiPort::OfferSaved() const
+{
+    return m_window.FOfferSaved;
+}
+
+QString TAppUiPort::SubmitDateText() const
+{
+    return m_window.edtProsfDateSubmit->Editor()->text();
+}
+
 void TAppUiPort::SetCompositeTender(bool composite)
 {
     m_window.btnExar->setVisible(composite);
     m_window.Button1->setEnabled(!composite);
+}
+
+bool TAppUiPort::ConfirmDestructive(const QString &text)
+{
+    return AskYesNo(&m_window, text, false);
+}
+
+void TAppUiPort::SetStatusText(const QString &text, bool frequent)
+{
+    // A progress text per line of a long import would spend more time painting than importing;
+    // a few dozen a second look the same.
+    constexpr qint64 kProgressPaintMs = 40;
+    if (frequent && m_statusShown.isValid() && m_statusShown.elapsed() < kProgressPaintMs)
+        return;
+    m_window.SetStatusText(text);
+    m_statusShown.start();
 }

@@ -5,6 +5,8 @@
 
 #include "UiPort.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class TfrmGetDir;
@@ -20,10 +22,18 @@ public:
     void Hourglass(int milliseconds) override;
     void SetOfferSaved(bool saved) override;
     void SetCompositeTender(bool composite) override;
+    TAnswer Ask(const QString &text, unsigned buttons) override;
+    bool OfferSaved() const override;
+    QString SubmitDateText() const override;
+    bool ConfirmDestructive(const QString &text) override;
+    void SetStatusText(const QString &text, bool frequent) override;
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
+    // Test hook: answers Ask instead of the message box.
+    static std::function<TAnswer(const QString &text, unsigned buttons)> AskHook;
 
 private:
     TfrmProsforaSuppl &m_window;
+    QElapsedTimer m_statusShown;   // since the status bar was last painted
 };

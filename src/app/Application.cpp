@@ -2,7 +2,9 @@
 
 #include "Errors.h"
 
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +23,18 @@ QString &titleStore()
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    InstallGreekTexts(this);
+}
+
+bool InstallGreekTexts(QCoreApplication *app)
+{
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    auto *translator = new QTranslator(app);
+    if (!translator->load(u":/i18n/lyssor_el.qm"_s)) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
@@ -76,12 +90,12 @@ bool RunGuarded(const std::function<void()> &handler)
     }
 }
 
-bool AskYesNo(QWidget *parent, const QString &text)
+bool AskYesNo(QWidget *parent, const QString &text, bool defaultYes)
 {
     if (TUiHooks::ConfirmHook)
         return TUiHooks::ConfirmHook(text);
-    return QMessageBox::question(parent, ApplicationTitle(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return QMessageBox::question(parent, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 defaultYes ? QMessageBox::Yes : QMessageBox::No)
         == QMessageBox::Yes;
 }
 

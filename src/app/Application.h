@@ -23,6 +23,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Qt's own texts (dialog buttons, print dialogs, edit menus) in Greek, and Greek dates and month
+// names. Numbers keep the system's format (see DbFieldText). True when the Greek texts loaded.
+bool InstallGreekTexts(QCoreApplication *app);
+
 // The application title (the caption of message boxes).
 QString ApplicationTitle();
 void SetApplicationTitle(const QString &title);
@@ -36,8 +40,8 @@ void ShowErrorMessage(const QString &message);
 // Runs a handler; an error it raises is shown once and swallowed here. True when it completed.
 bool RunGuarded(const std::function<void()> &handler);
 
-// Yes/No question with Yes as default; ConfirmHook answers it when set.
-bool AskYesNo(QWidget *parent, const QString &text);
+// Yes/No question with Yes as default unless told; ConfirmHook answers it when set.
+bool AskYesNo(QWidget *parent, const QString &text, bool defaultYes = true);
 
 // A plain information box; MessageHook takes it when set.
 void ShowMessageBox(const QString &text);

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -469,9 +470,15 @@ void TwwDBDateTimePicker::UpdateRecord()
     case TDateParse::Valid:
         RunGuarded([&] { m_link.Assign(DateValue(date)); });
         break;
-    case TDateParse::Invalid:
-        QApplication::beep();
-        break;
+    case TDateParse::Invalid: {
+        // The typed text stays for correction and the cursor returns to it.
+        if (m_refusing)
+            return;
+        QScopedValueRollback<bool> guard(m_refusing, true);
+        ShowErrorMessage(u"'%1' δεν είναι έγκυρη ημερομηνία"_s.arg(m_edit->text()));
+        QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(); });
+        return;
+    }
     }
     m_modified = false;
     dataChange();
@@ -550,6 +557,7 @@ QString TwwDBNavigator::DefaultHint(TButton button)
     case nbPost: return u"Αποθήκευση (προσωρινή)"_s;
     case nbCancel: return u"Ακύρωση αλλαγών"_s;
     case nbCustom: return {};
+    case nbRefresh: return u"Ανανέωση δεδομένων"_s;
     }
     return {};
 }
@@ -570,6 +578,7 @@ QString glyph(TwwDBNavigator::TButton button)
     case TwwDBNavigator::nbPost: return u"\u2714"_s;
     case TwwDBNavigator::nbCancel: return u"\u2716"_s;
     case TwwDBNavigator::nbCustom: return u"\u2026"_s;
+    case TwwDBNavigator::nbRefresh: return u"\u27F3"_s;
     }
     return {};
 }
@@ -650,9 +659,20 @@ void TwwDBNavigator::Click(TButton button)
         case nbPost: ds->Post(); break;
         case nbCancel: ds->Cancel(); break;
         case nbCustom: break;
+        case nbRefresh: refresh(*ds); break;
         }
     });
     updateButtons();
+}
+
+void TwwDBNavigator::refresh(TovClient &dataSet)
+{
+    // The table lives in memory and has nothing to fetch again: the view is built anew (under the
+    // filter in force) and the cursor kept where it was.
+    const int recNo = dataSet.RecNo();
+    dataSet.SetFiltered(dataSet.Filtered());
+    if (recNo > 0 && recNo <= dataSet.RecordCount())
+        dataSet.SetRecNo(recNo);
 }
 
 void TwwDBNavigator::updateButtons()
@@ -677,6 +697,7 @@ void TwwDBNavigator::updateButtons()
         case nbPost:
         case nbCancel: enabled = editing; break;
         case nbCustom: enabled = true; break;
+        case nbRefresh: enabled = active; break;
         }
         button->setEnabled(enabled);
     }

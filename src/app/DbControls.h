@@ -148,8 +148,8 @@ public:
     void SetReadOnly(bool value);
     QLineEdit *Editor() const { return m_edit; }
     QDate Date() const;
-    // Reads the typed text into the field; text that is no date is refused and the field's
-    // value shown again.
+    // Reads the typed text into the field; text that is no date is refused with a message and
+    // stays in the box for correction.
     void UpdateRecord();
 
 protected:
@@ -165,6 +165,7 @@ private:
     QString m_displayFormat = QStringLiteral("dd/mm/yyyy");
     bool m_readOnly = false;
     bool m_modified = false;
+    bool m_refusing = false;
 };
 
 // Navigator over a dataset: a row of buttons that move, insert, delete, edit, post and cancel.
@@ -173,7 +174,7 @@ class TwwDBNavigator : public QWidget, private TDataSetObserver {
 public:
     enum TButton {
         nbFirst, nbPriorPage, nbPrior, nbNext, nbNextPage, nbLast,
-        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbCustom
+        nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbCustom, nbRefresh
     };
     explicit TwwDBNavigator(QWidget *parent = nullptr);
     ~TwwDBNavigator() override;
@@ -199,6 +200,7 @@ private:
     void dataSetScrolled() override { updateButtons(); }
     void stateChanged() override { updateButtons(); }
     void updateButtons();
+    static void refresh(TovClient &dataSet);
 
     TovClient *m_dataSet = nullptr;
     std::vector<TButton> m_order;

@@ -11,10 +11,15 @@ namespace {
 
 const QString kGridDateFormat = u"dd/mm/yyyy"_s;
 
-QLocale userLocale()
+// Numbers follow the system's regional settings, whatever language the texts are in.
+const QLocale &userLocale()
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    static const QLocale locale = [] {
+        QLocale system = QLocale::system();
+        // "1.250" is not read as a thousand on a Greek system: the point passes on as a decimal point.
+        system.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return system;
+    }();
     return locale;
 }
 

@@ -8,8 +8,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +41,34 @@ QStringList splitLines(const QString &text)
 }
 
 const QString kConfirmDelete = u"Διαγραφή εγγραφής;"_s;
+
+// Titles wrap over the title lines, centred, instead of being cut at the column's edges.
+class TGridHeader : public QHeaderView {
+public:
+    explicit TGridHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        painter->save();
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(kTitlePadding, 1, -kTitlePadding, -1),
+                          int(Qt::AlignCenter | Qt::TextWordWrap), title);
+        painter->restore();
+    }
+
+public:
+    static constexpr int kTitlePadding = 3;
+};
 
 } // namespace
 
@@ -425,24 +458,80 @@ void TDbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     const QString text = index.data(Qt::EditRole).toString();
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         combo->setCurrentIndex(std::max(0, combo->findText(text)));
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        edit->setText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
+        edit->setText(text);   // text being typed (or refused) is not overwritten by a refresh
 }
 
 void TDbGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    // The error box of a refused value takes the focus; that must not commit the cell again.
+    if (m_committing)
+        return;
+    QScopedValueRollback<bool> guard(m_committing, true);
     const auto *gridModel = qobject_cast<const TDbGridModel *>(model);
     const TField *field = gridModel ? gridModel->ColumnField(index.column()) : nullptr;
+    bool taken = true;
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         if (combo->currentText() != index.data(Qt::EditRole).toString())
-            model->setData(index, combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText()));
-        return;
+            taken = model->setData(index, combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText()));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && edit->isModified()) {
+        taken = model->setData(index, FieldValueFromText(field, edit->text()));
     }
-    auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (!edit || !edit->isModified())
-        return;
-    model->setData(index, FieldValueFromText(field, edit->text()));
+    if (!taken)
+        m_refused = editor;
 }
+
+QWidget *TDbGridDelegate::TakeRefused(QWidget *editor) const
+{
+    if (!editor || m_refused != editor)
+        return nullptr;
+    m_refused = nullptr;
+    return editor;
+}
+
+bool TDbGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A box opened over the grid (the error of a refused value) has the focus for a while;
+        // the cell stays open under it.
+        const QWidget *modal = QApplication::activeModalWidget();
+        const auto *editor = qobject_cast<QWidget *>(object);
+        if (m_committing || (modal && editor && !modal->isAncestorOf(editor)))
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+namespace {
+
+// The view of the fixed columns: its cells are edited like the grid's own.
+class TFixedColumnsView : public QTableView {
+public:
+    TFixedColumnsView(QWidget *parent, std::function<bool(QWidget *)> keepRefused)
+        : QTableView(parent)
+        , m_keepRefused(std::move(keepRefused))
+    {
+    }
+    void FinishEditing(const QModelIndex &index)
+    {
+        if (QWidget *editor = indexWidget(index)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (!m_keepRefused(editor))
+            QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    std::function<bool(QWidget *)> m_keepRefused;
+};
+
+} // namespace
 
 // --- View --------------------------------------------------------------------------------------
 
@@ -450,6 +539,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new TDbGridModel(this))
 {
+    setHorizontalHeader(new TGridHeader(this));
     setModel(m_model);
     setItemDelegate(new TDbGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -466,12 +556,26 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
 
     connect(m_model, &TDbGridModel::currentRowChanged, this, &TwwDBGrid::followDataSet);
     connect(m_model, &TDbGridModel::updateRecordRequested, this, &TwwDBGrid::CommitEditor);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        fitValueColumns(first, last);
+        followDataSet(m_model->CurrentRow());
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // A post resets the model too: then only the current row can hold a new value. Every
+        // line is measured when the lines themselves came or went.
+        const int rows = m_model->rowCount();
+        if (rows != m_fittedRows) {
+            m_fittedRows = rows;
+            fitValueColumns(0, rows - 1);
+        } else {
+            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
+        }
         followDataSet(m_model->CurrentRow());
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        followDataSet(m_model->CurrentRow());
-    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                fitValueColumns(topLeft.row(), bottomRight.row());
+            });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (m_titleButtons && section >= 0 && section < m_model->columnCount())
             Q_EMIT TitleButtonClick(m_model->Column(section).FieldName);
@@ -480,6 +584,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
 
 void TwwDBGrid::SetDataSet(TovClient *dataSet)
 {
+    m_fittedRows = -1;
     m_model->SetDataSet(dataSet);
     followDataSet(m_model->CurrentRow());
 }
@@ -513,13 +618,89 @@ void TwwDBGrid::SetTitleLines(int lines)
         m_fixedView->horizontalHeader()->setDefaultAlignment(alignment);
         m_fixedView->horizontalHeader()->setFixedHeight(height);
     }
+    applyColumnWidths();
+    updateFixedView();
+}
+
+namespace {
+
+// The average character of the text a grid shows: Greek and Latin letters and digits.
+int averageCharWidth(const QFontMetrics &metrics)
+{
+    static const QString sample = u"ΑαΒβΓγΔδΕεΖζΗηΘθΙιΚκΛλΜμΝνΞξΟοΠπΡρΣσΤτΥυΦφΧχΨψΩωAaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPp0123456789"_s;
+    const int measured = (metrics.horizontalAdvance(sample) + int(sample.size()) - 1) / int(sample.size());
+    return std::max(metrics.averageCharWidth(), measured);
+}
+
+int cellPadding(const QWidget *view)
+{
+    // The delegate's text margins on both sides and a little air.
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+}
+
+} // namespace
+
+int TwwDBGrid::titleWidth(const QString &title, int minWidth) const
+{
+    QString text = title;
+    text.replace(u'~', u'\n');
+    const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+    const int padding = 2 * TGridHeader::kTitlePadding + 2;
+    int width = minWidth;
+    // No word is cut...
+    static const QRegularExpression blanks(u"\\s+"_s);
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+        width = std::max(width, metrics.horizontalAdvance(word) + padding);
+    // ...and the words fit in the title lines.
+    const int lines = std::max(m_titleLines, int(text.count(u'\n')) + 1);
+    const int maxHeight = metrics.lineSpacing() * lines;
+    const int step = std::max(1, metrics.averageCharWidth());
+    while (width < minWidth * 4
+           && metrics.boundingRect(QRect(0, 0, width - padding, maxHeight * 4), int(Qt::AlignCenter | Qt::TextWordWrap),
+                                   text).height() > maxHeight)
+        width += step;
+    return width;
 }
 
 void TwwDBGrid::applyColumnWidths()
 {
-    const int charWidth = fontMetrics().averageCharWidth();
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        setColumnWidth(column, m_model->Column(column).Width * charWidth + 8);
+    const int charWidth = averageCharWidth(fontMetrics());
+    const int padding = cellPadding(this);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const TGridColumn &def = m_model->Column(column);
+        setColumnWidth(column, titleWidth(def.Title, def.Width * charWidth + padding));
+    }
+    fitValueColumns(0, m_model->rowCount() - 1);
+}
+
+void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
+{
+    // A number or a date cut short reads as another value: those columns grow to their widest text.
+    if (firstRow < 0 || lastRow < firstRow)
+        return;
+    TovClient *dataSet = m_model->DataSet();
+    if (!dataSet || !dataSet->Active())
+        return;
+    lastRow = std::min(lastRow, dataSet->DisplayRowCount() - 1);
+    const QFontMetrics metrics = fontMetrics();
+    const int padding = cellPadding(this);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        TField *field = m_model->ColumnField(column);
+        if (!IsNumericField(field) && !IsDateField(field))
+            continue;
+        // Digits are equally wide in the usual fonts: only the longest texts need measuring.
+        int widest = 0;
+        qsizetype longest = 0;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const QString text = FieldDisplayText(field, dataSet->DisplayValue(row, field));
+            if (text.size() + 1 < longest)
+                continue;
+            longest = std::max(longest, text.size());
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        if (widest + padding > columnWidth(column))
+            setColumnWidth(column, widest + padding);
+    }
 }
 
 void TwwDBGrid::SetFixedCols(int count)
@@ -527,11 +708,14 @@ void TwwDBGrid::SetFixedCols(int count)
     m_fixedCols = std::max(0, count);
     if (m_fixedCols > 0 && !m_fixedView) {
         // A second view over the same model and selection shows the fixed columns on top.
-        m_fixedView = new QTableView(this);
+        m_fixedView = new TFixedColumnsView(this, [this](QWidget *editor) { return keepRefusedEditor(editor); });
+        m_fixedView->setHorizontalHeader(new TGridHeader(m_fixedView));
+        m_fixedView->horizontalHeader()->setHighlightSections(false);
         m_fixedView->setObjectName(objectName() + u"Fixed"_s);
         m_fixedView->setModel(m_model);
         m_fixedView->setSelectionModel(selectionModel());
-        m_fixedView->setItemDelegate(itemDelegate());
+        // A delegate of its own: a delegate's commit and close signals reach every view it serves.
+        m_fixedView->setItemDelegate(new TDbGridDelegate(m_fixedView));
         m_fixedView->setFocusPolicy(Qt::NoFocus);
         m_fixedView->setEditTriggers(editTriggers());
         m_fixedView->setSelectionMode(selectionMode());
@@ -616,8 +800,22 @@ QModelIndex TwwDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
 
 void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    // The base commits and closes an editor of the previous cell before the row is left.
-    QTableView::currentChanged(current, previous);
+    m_refusedOpen = false;
+    {
+        // The editor of the cell left hands over its text first, in whichever view it is open;
+        // what that stirs in the dataset must not move the grid meanwhile.
+        QScopedValueRollback<bool> guard(m_syncing, true);
+        if (m_fixedView && previous.isValid())
+            static_cast<TFixedColumnsView *>(m_fixedView)->FinishEditing(previous);
+        QTableView::currentChanged(current, previous);
+    }
+    if (m_refusedOpen && previous.isValid()) {
+        // The value was refused: the cursor stays on its cell, the typed text in the editor.
+        m_refusedOpen = false;
+        QScopedValueRollback<bool> guard(m_syncing, true);
+        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
     if (m_syncing || !current.isValid())
         return;
     const int row = current.row();
@@ -630,6 +828,25 @@ void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
         RunGuarded([&] { m_model->MoveToRow(row); });
     }
     showRow(m_model->CurrentRow(), m_column);
+}
+
+bool TwwDBGrid::keepRefusedEditor(QWidget *editor)
+{
+    for (QTableView *view : {static_cast<QTableView *>(this), m_fixedView}) {
+        const auto *delegate = view ? qobject_cast<TDbGridDelegate *>(view->itemDelegate()) : nullptr;
+        if (delegate && delegate->TakeRefused(editor)) {
+            m_refusedOpen = true;
+            editor->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TwwDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (!keepRefusedEditor(editor))
+        QTableView::closeEditor(editor, hint);
 }
 
 void TwwDBGrid::followDataSet(int row)

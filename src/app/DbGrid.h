@@ -7,6 +7,7 @@
 #include "ovClientU.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -93,6 +94,7 @@ private:
 
 // Editors of the grid's cells: a line edit sized to the field, a list of the lookup values for a
 // lookup column.
+// A value the dataset refuses stays in its editor: the grid keeps the editor open on that cell.
 class TDbGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -101,6 +103,16 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // The editor whose text was last refused, until the grid has seen it.
+    QWidget *TakeRefused(QWidget *editor) const;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    mutable QPointer<QWidget> m_refused;
+    mutable bool m_committing = false;
 };
 
 class TwwDBGrid : public QTableView {
@@ -132,11 +144,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Keeps an editor whose value the dataset refused open on its cell.
+    bool keepRefusedEditor(QWidget *editor);
     void followDataSet(int row);
     void showRow(int row, int column);
     void applyColumnWidths();
+    // Widens the number and date columns to their widest text in the given rows.
+    void fitValueColumns(int firstRow, int lastRow);
+    int titleWidth(const QString &title, int minWidth) const;
     void updateFixedView();
     void updateFixedGeometry();
 
@@ -146,7 +164,9 @@ private:
     int m_titleLines = 1;
     bool m_titleButtons = false;
     bool m_syncing = false;
+    bool m_refusedOpen = false;   // an editor stays open on a refused value
     int m_shownRow = -1;
+    int m_fittedRows = -1;       // row count when every line was last measured
     int m_column = 0;
 };
 

@@ -71,6 +71,23 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     });
 }
 
+QString TDirectoryListBox::HighlightedDirectory() const
+{
+    const QListWidgetItem *item = currentItem();
+    return item ? item->data(Qt::UserRole).toString() : m_directory;
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    // Enter opens the highlighted folder and stops there: it is not the dialog's OK.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        SetDirectory(HighlightedDirectory());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 void TDirectoryListBox::SetDirectory(const QString &folder)
 {
     QString path = QDir::cleanPath(QDir(m_directory).absoluteFilePath(folder));
@@ -171,8 +188,9 @@ TfrmGetDir::TfrmGetDir(QWidget *parent)
     connect(DriveComboBox1, &TDriveComboBox::DriveChosen, DirectoryListBox1, &TDirectoryListBox::SetDirectory);
     connect(DirectoryListBox1, &TDirectoryListBox::DirectoryChanged, this, &TfrmGetDir::directoryChanged);
     connect(DirectoryListBox1, &QListWidget::itemClicked, this, [this] {
-        edtPath->setText(DirectoryListBox1->Directory());
+        edtPath->setText(QDir::toNativeSeparators(DirectoryListBox1->HighlightedDirectory()));
     });
+    Edit1->installEventFilter(this);
     connect(flbDir, &QListWidget::currentTextChanged, this, [this](const QString &name) {
         Edit1->setText(name.isEmpty() ? u"*.*"_s : name);
     });
@@ -217,4 +235,52 @@ QString TfrmGetDir::ChosenFolder() const
 QString TfrmGetDir::FileName() const
 {
     return Edit1->text();
+}
+
+QFileInfo TfrmGetDir::typedPath() const
+{
+    const QString typed = QDir::fromNativeSeparators(Edit1->text().trimmed());
+    if (!typed.contains(u'/'))
+        return {};
+    return QFileInfo(QDir(DirectoryListBox1->Directory()).absoluteFilePath(typed));
+}
+
+bool TfrmGetDir::openTypedPath()
+{
+    const QFileInfo info = typedPath();
+    if (info.filePath().isEmpty())
+        return false;
+    if (info.isDir()) {
+        DirectoryListBox1->SetDirectory(info.absoluteFilePath());
+        return true;
+    }
+    if (!info.absoluteDir().exists())
+        return false;
+    DirectoryListBox1->SetDirectory(info.absolutePath());
+    Edit1->setText(info.fileName());
+    return true;
+}
+
+bool TfrmGetDir::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter on a typed folder opens it; on anything else it is the dialog's OK.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typedPath().isDir())
+            return openTypedPath();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmGetDir::accept()
+{
+    if (!openTypedPath()) {
+        const QString highlighted = DirectoryListBox1->HighlightedDirectory();
+        // A folder clicked once is the one meant; opening it keeps the path box in step. A path
+        // typed into the shown path box wins over both.
+        if (highlighted != DirectoryListBox1->Directory()
+            && !(edtPath->isVisibleTo(this) && edtPath->isModified()))
+            DirectoryListBox1->SetDirectory(highlighted);
+    }
+    QDialog::accept();
 }

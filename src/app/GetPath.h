@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QListWidget>
 
 class QLabel;
@@ -27,18 +28,23 @@ Q_SIGNALS:
 };
 
 // The folder tree of the current folder: its ancestors, the folder itself, then its subfolders.
-// Double-click or Enter opens an entry.
+// Double-click or Enter opens an entry; a single click only highlights it.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TDirectoryListBox(QWidget *parent = nullptr);
     QString Directory() const { return m_directory; }
+    // The folder of the highlighted entry (the open folder when none is).
+    QString HighlightedDirectory() const;
     // Opens a folder and makes it the process's current folder; a folder that does not exist is
     // not opened.
     void SetDirectory(const QString &folder);
 
 Q_SIGNALS:
     void DirectoryChanged(const QString &folder);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void reload();
@@ -80,6 +86,17 @@ public:
     QString ChosenFolder() const;
     QString FileName() const;
 
+    // "Εντάξει" takes the folder highlighted in the list, or a path typed into the file-name box.
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void directoryChanged(const QString &folder);
+    // What the file-name box holds when it is a path (with a separator); empty otherwise.
+    QFileInfo typedPath() const;
+    // A folder path typed into the file-name box opens that folder; a path to a file opens its
+    // folder and keeps the name. False when the text is no path.
+    bool openTypedPath();
 };

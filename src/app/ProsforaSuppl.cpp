@@ -1,29 +1,45 @@
 #include "ProsforaSuppl.h"
 
+#include "LineTools.h"
 #include "ReadDiag.h"
+#include "OfferMedia.h"
+#include "WorkFiles.h"
+#include "WorkGuards.h"
 
 #include "AppUiPort.h"
 #include "Application.h"
 #include "BriefData.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "FilterDialog.h"
+#include "SupplCatalogue.h"
+#include "fSupplEidoi.h"
+#include "ReportPreview.h"
 #include "VersionInfo.h"
 #include "fAbout.h"
+#include "fAnalytikoForeon.h"
+#include "fComplexEidhPro.h"
+#include "reportp.h"
 #include "uDmPromLookup.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -485,6 +501,9 @@ void TfrmProsforaSuppl::buildCatalogueTab()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
+
+    fltDlgSupplData = named(new TwwFilterDialog(this), u"fltDlgSupplData"_s);
+    fltDlgSupplData->setWindowTitle(u"Εύρεση ειδών προμηθευτή"_s);
 }
 
 void TfrmProsforaSuppl::bindData()
@@ -529,6 +548,7 @@ void TfrmProsforaSuppl::bindData()
 
     bindGrid(grdMainSupplData, m_brief->dsSupplData);
     memSupplTechnical->SetDataField(m_brief->dsSupplData->DataSet, u"EidosTechical"_s);
+    fltDlgSupplData->SetDataSet(m_brief->dsSupplData->DataSet);
 
     if (m_promLookup) {
         cbxwwDBLookupCombo1->SetLookup(m_promLookup->cdsDiagName, u"RECSN"_s, u"TITLE"_s, 80, u"Διαωνισμός"_s);
@@ -593,11 +613,36 @@ void TfrmProsforaSuppl::connectHandlers()
     connect(wwDBGrid2, &TwwDBGrid::RowChanged, this, [this] {
         RunGuarded([this] { wwDBGrid2RowChanged(); });
     });
+    // A new participant starts with its name.
+    connect(wwDBNavigator2->Button(TwwDBNavigator::nbInsert), &QToolButton::clicked, this, [this] {
+        if (m_brief && m_brief->cdsSupplier->State() == TDataSetState::dsInsert)
+            edtSupplierName->setFocus(Qt::OtherFocusReason);
+    });
+    qApp->installEventFilter(this);
+}
+
+bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu's shortcuts come before the keys of a text box: Ctrl+A reads a tender also while a
+    // grid cell is being typed into.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const QKeySequence typed(static_cast<QKeyEvent *>(event)->keyCombination());
+            const auto actions = menuBar()->findChildren<QAction *>();
+            for (const QAction *action : actions)
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == typed) {
+                    event->ignore();
+                    return true;
+                }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; the catalogue file lives beside it.
+    // The executable's folder; a catalogue that an older installation kept there is still read.
     try {
         ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
     } catch (...) {
@@ -620,31 +665,31 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
+    LoadSupplData(*catalogue, SupplDataPlace());
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
-    if (!catalogue->Active() || catalogue->IsEmpty()) {
-        btnSupplData->setEnabled(false);
-    } else {
-        catalogue->First();
-        catalogue->SetIndexFieldNames(QString());
-        btnSupplData->setEnabled(true);
-    }
+    btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
 }
 
 QString TfrmProsforaSuppl::SaveQuestion()
 {
-    return u"Δεν έχετε αποθηκεύσει την προσφορά."_s + u'\n'
-        + u"Επιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s;
+    return ::SaveQuestion();
 }
 
 void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
 {
-    // Whatever the save does (completes, is cancelled, fails), the window closes.
-    if (!m_sessionEnding && !FOfferSaved && AskYesNo(this, SaveQuestion())) {
-        UpdateFocusedControl();
-        RunGuarded([this] { mniSaveTempClick(); });
+    if (m_sessionEnding) {
+        event->accept();
+        return;
     }
-    event->accept();
+    // A value still in an editor belongs to the offer that the question is about.
+    UpdateFocusedControl();
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
@@ -656,6 +701,12 @@ void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
 void TfrmProsforaSuppl::EndSession()
 {
     m_sessionEnding = true;
+    // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
+    // may be shown either, so a failure here is left unreported.
+    if (!FOfferSaved && m_brief && m_promLookup) {
+        UpdateFocusedControl();
+        IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
+    }
     QCoreApplication::exit(0);
 }
 
@@ -679,32 +730,127 @@ void TfrmProsforaSuppl::mniAboutClick()
 
 void TfrmProsforaSuppl::mniDiagClick()
 {
-    ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+    if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup))
+        ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
 }
 
-// Workflows that later parts of the program fill in.
-void TfrmProsforaSuppl::mniSaveTempClick() {}
-void TfrmProsforaSuppl::mniTemoLoadClick() {}
-void TfrmProsforaSuppl::mniProsSaveClick() {}
-void TfrmProsforaSuppl::mniCheckDiskClick() {}
-void TfrmProsforaSuppl::mniOikonomikiClick() {}
-void TfrmProsforaSuppl::N115951Click() {}
-void TfrmProsforaSuppl::mniTexnikiClick() {}
-void TfrmProsforaSuppl::N41Click() {}
-void TfrmProsforaSuppl::N42Click() {}
-void TfrmProsforaSuppl::N43Click() {}
-void TfrmProsforaSuppl::mniImpSupplDataClick() {}
-void TfrmProsforaSuppl::mniClearSupplDataClick() {}
-void TfrmProsforaSuppl::Button1Click() {}
-void TfrmProsforaSuppl::Button3Click() {}
-void TfrmProsforaSuppl::btnExarClick() {}
-void TfrmProsforaSuppl::Button2Click() {}
-void TfrmProsforaSuppl::btnSupplDataClick() {}
-void TfrmProsforaSuppl::Button4Click() {}
-void TfrmProsforaSuppl::btnSaveSupplDataClick() {}
-void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &) {}
+void TfrmProsforaSuppl::mniSaveTempClick()
+{
+    SaveWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniTemoLoadClick()
+{
+    ReloadWorkFile(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniProsSaveClick()
+{
+    WriteOfferMedia(UiPort(), *m_brief, *m_promLookup);
+}
+
+void TfrmProsforaSuppl::mniCheckDiskClick()
+{
+    // A medium has the files of a work folder and is read the same way.
+    mniTemoLoadClick();
+}
+
+TDtmreport &TfrmProsforaSuppl::Reports()
+{
+    // The program's report module prints from the program's offer module; a window bound to
+    // another one (the tests') gets a report module of its own.
+    TDtmreport *reports = Dtmreport;
+    if (!reports || m_brief != DmBrief) {
+        if (!m_ownReports)
+            m_ownReports = std::make_unique<TDtmreport>(m_brief);
+        reports = m_ownReports.get();
+    }
+    reports->OnPreview = [this](const TRptDocument &doc) { ShowReportPreview(this, doc); };
+    return *reports;
+}
+
+void TfrmProsforaSuppl::mniOikonomikiClick() { Reports().PrintOikonomikiA4(); }
+void TfrmProsforaSuppl::N115951Click() { Reports().PrintOikonomiki11x9(); }
+void TfrmProsforaSuppl::mniTexnikiClick() { Reports().PrintTexnikiA4(); }
+void TfrmProsforaSuppl::N41Click() { Reports().PrintTexniki11x9(); }
+void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
+void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
+
+// The offer tab's toolbar.
+void TfrmProsforaSuppl::Button1Click()
+{
+    InsertAlternativeLine(*m_brief);
+}
+
+void TfrmProsforaSuppl::Button3Click()
+{
+    m_brief->RenumberLines();
+}
+
+void TfrmProsforaSuppl::btnExarClick()
+{
+    ShowComponentsView(*m_brief, [this]() -> TComponentsView & {
+        if (!FComponentsDialog) {
+            FComponentsDialog = new TfrmComplexEidhPro(*m_brief, this);
+            connect(FComponentsDialog, &TfrmComplexEidhPro::Closed, this, [this] { FComponentsDialog = nullptr; });
+        }
+        return *FComponentsDialog;
+    });
+}
+
+void TfrmProsforaSuppl::Button2Click()
+{
+    FilterAgencyLines(*m_brief, *m_promLookup);
+    // Nothing here is worth an error box: at worst the breakdown shows the previous item.
+    try {
+        if (!FAgencyDialog)
+            FAgencyDialog = new TfrmAnalytikoForeon(m_promLookup->cdsLkpPerHospDiagLines, this);
+        FAgencyDialog->show();
+        FAgencyDialog->raise();
+    } catch (...) {
+    }
+}
+
+void TfrmProsforaSuppl::mniImpSupplDataClick()
+{
+    TovClient &catalogue = *m_brief->cdsSupplData;
+    ImportSupplData(UiPort(), catalogue, SupplDataPlace().file);
+    btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
+}
+
+void TfrmProsforaSuppl::mniClearSupplDataClick()
+{
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::btnSupplDataClick()
+{
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, this);
+    frmSuppEidoi->show();
+}
+
+void TfrmProsforaSuppl::Button4Click()
+{
+    TfrmSuppEidoi::PrepareSupplDataFind(*fltDlgSupplData, *m_brief->cdsSupplData);
+    fltDlgSupplData->Execute();
+}
+
+void TfrmProsforaSuppl::btnSaveSupplDataClick()
+{
+    SaveSupplData(*m_brief->cdsSupplData, SupplDataPlace().file);
+}
+
+void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)
+{
+    if (grdMainSupplData->DataSet())
+        SortSupplData(*grdMainSupplData->DataSet(), AFieldName);
+}
 
 // The tax number is not checked when its box is left.
 void TfrmProsforaSuppl::edtwwDBEdit2Exit() {}
 
-void TfrmProsforaSuppl::wwDBGrid2RowChanged() {}
+void TfrmProsforaSuppl::wwDBGrid2RowChanged()
+{
+    if (FAgencyDialog)
+        FilterAgencyLines(*m_brief, *m_promLookup);
+}

@@ -20,13 +20,18 @@ class QStatusBar;
 class QTabWidget;
 class TAppUiPort;
 class TDmBrief;
+class TDtmreport;
 class TdmPromLookup;
+class TfrmAnalytikoForeon;
+class TfrmComplexEidhPro;
 class TwwDBDateTimePicker;
 class TwwDBEdit;
 class TwwDBGrid;
 class TwwDBLookupCombo;
 class TwwDBMemo;
 class TwwDBNavigator;
+class TwwFilterDialog;
+class TfrmSuppEidoi;
 
 // Folder of the running executable, ending in a separator (set when the main window is created).
 extern QString ProgramFolder;
@@ -42,7 +47,9 @@ public:
     // True when the offer in memory has no unsaved changes.
     bool FOfferSaved = true;
     // The components dialog while it is open; the offer lines' cursor moves refresh it.
-    QWidget *FComponentsDialog = nullptr;
+    TfrmComplexEidhPro *FComponentsDialog = nullptr;
+    // The per-agency dialog once opened; hidden or shown, row changes keep filtering for it.
+    TfrmAnalytikoForeon *FAgencyDialog = nullptr;
 
     // The save question on closing; the text is shown when FOfferSaved is false.
     static QString SaveQuestion();
@@ -96,9 +103,16 @@ public:
     TwwDBGrid *grdMainSupplData;
     QLabel *lblSupplTechnical;
     TwwDBMemo *memSupplTechnical;
+    // The catalogue's search dialog, shared by the tab and every picker window.
+    TwwFilterDialog *fltDlgSupplData;
+    // The most recent catalogue picker; older ones stay with the window, hidden or shown.
+    TfrmSuppEidoi *frmSuppEidoi = nullptr;
 
     // What the workflows use to ask the user and to change the window.
     TAppUiPort &UiPort() { return *m_uiPort; }
+
+    // The report module the print commands use; its preview opens over this window.
+    TDtmreport &Reports();
 
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
@@ -135,6 +149,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenu();
@@ -151,4 +166,5 @@ private:
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
+    std::unique_ptr<TDtmreport> m_ownReports;
 };

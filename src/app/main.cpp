@@ -2,6 +2,9 @@
 #include "DataModules.h"
 #include "ProsforaSuppl.h"
 #include "ReadDiag.h"
+#include "AppUiPort.h"
+#include "WorkFiles.h"
+#include "reportp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +17,19 @@ int main(int argc, char *argv[])
     // The data modules live from here to the end of the program; the main window comes last.
     if (!RunGuarded([] { CreateDataModules(); }))
         return 1;
-    TfrmProsforaSuppl window;
-    window.show();
-    const int result = app.exec();
+    TDtmreport reports;
+    Dtmreport = &reports;
+    int result = 0;
+    {
+        // The window's grids and pickers watch the modules' datasets: they go first.
+        TfrmProsforaSuppl window;
+        SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
+        CreateSavesFolders(window.UiPort());
+        window.show();
+        AnnounceRecoveryCopy(window.UiPort());
+        result = app.exec();
+    }
+    Dtmreport = nullptr;
     DestroyDataModules();
     return result;
 }

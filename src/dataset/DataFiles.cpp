@@ -30,7 +30,7 @@ packet::DataPacket readPlainPacket(QByteArrayView bytes, PacketFormat *format)
         rest = rest.sliced(3);
     rest = rest.trimmed();
     if (!rest.startsWith('<'))
-        throw EFileError(QStringLiteral("The file is not a dataset file (neither a compressed container nor a data packet)"));
+        throw EFileError(QStringLiteral("Το αρχείο δεν είναι αρχείο δεδομένων (ούτε συμπιεσμένο ούτε πακέτο δεδομένων)"));
     if (format)
         *format = PacketFormat::Xml;
     return readXmlPacket(bytes);
@@ -70,15 +70,15 @@ packet::DataPacket loadPacketFile(const QString &path, PacketFormat *format)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        fileError(path, QStringLiteral("the file does not exist"));
+        fileError(path, QStringLiteral("το αρχείο δεν υπάρχει"));
     if (!file.open(QIODevice::ReadOnly))
-        fileError(path, QStringLiteral("cannot open the file (%1)").arg(file.errorString()));
+        fileError(path, QStringLiteral("το αρχείο δεν ανοίγει (%1)").arg(file.errorString()));
     const qint64 size = file.size();
     if (size > qint64(0x7FFFFFFF))
-        fileError(path, QStringLiteral("the file is too large for a dataset file"));
+        fileError(path, QStringLiteral("το αρχείο είναι πολύ μεγάλο για αρχείο δεδομένων"));
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        fileError(path, QStringLiteral("cannot read the file (%1)").arg(file.errorString()));
+        fileError(path, QStringLiteral("το αρχείο δεν διαβάζεται (%1)").arg(file.errorString()));
     file.close();
     try {
         return readPacketBytes(bytes, format);

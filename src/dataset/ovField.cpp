@@ -12,9 +12,20 @@ using namespace ovclient;
 
 namespace {
 
+// The user reads these in the error box: the kind of value is named in Greek.
 QString invalidValue(const QString &text, const char *what)
 {
-    return QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what));
+    const QLatin1String kind(what);
+    QString sentence;
+    if (kind == QLatin1String("integer value"))
+        sentence = QStringLiteral("'%1' δεν είναι έγκυρος ακέραιος αριθμός");
+    else if (kind == QLatin1String("floating point value") || kind == QLatin1String("BCD value"))
+        sentence = QStringLiteral("'%1' δεν είναι έγκυρος αριθμός");
+    else if (kind == QLatin1String("date and time"))
+        sentence = QStringLiteral("'%1' δεν είναι έγκυρη ημερομηνία και ώρα");
+    else
+        sentence = QStringLiteral("'%1' δεν είναι έγκυρη λογική τιμή (True ή False)");
+    return sentence.arg(text);
 }
 
 // Numbers typed by a Greek user may carry a decimal comma.

@@ -21,7 +21,7 @@ long double RoundDecimals(int digits, long double value, long double half)
     const long double scaled = value * c + t;
     constexpr long double limit = 9223372036854775808.0L;   // 2^63
     if (!(scaled > -limit && scaled < limit))
-        throw EDatabaseError(u"Invalid floating point operation"_s);
+        throw EDatabaseError(u"Μη έγκυρη πράξη δεκαδικών αριθμών: το αποτέλεσμα είναι πολύ μεγάλο"_s);
     return std::trunc(scaled) / c;
 }
 

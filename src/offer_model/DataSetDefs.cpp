@@ -14,7 +14,7 @@ void Define(TovClient &dataSet, const DataSetDef &def, const DataSetResolver &re
     if (def.readOnly) {
         // The platform's read-only dataset: nothing may change it, whoever asks.
         const auto refuse = [](TovClient &) {
-            throw EDatabaseError(u"Cannot modify a read-only dataset"_s);
+            throw EDatabaseError(u"Ο πίνακας είναι μόνο για ανάγνωση και δεν αλλάζει"_s);
         };
         dataSet.BeforeInsert = refuse;
         dataSet.BeforeEdit = refuse;

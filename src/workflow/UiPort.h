@@ -34,11 +34,28 @@ public:
     virtual bool Confirm(const QString &text) = 0;
     // Shows the hourglass for the given time (the pause after files are written to a medium).
     virtual void Hourglass(int milliseconds) = 0;
+    // A Yes/No question before something that cannot be undone; No is the default answer.
+    virtual bool ConfirmDestructive(const QString &text) { return Confirm(text); }
+    // The first panel of the main window's status bar. A frequent text is one of a fast run
+    // (progress), of which the window may leave some out.
+    virtual void SetStatusText(const QString &, bool frequent = false) { Q_UNUSED(frequent); }
 
     // State of the main window that workflows change.
     virtual void SetOfferSaved(bool saved) = 0;
     // A composite tender shows the components button and disables the alternative-item button.
     virtual void SetCompositeTender(bool composite) = 0;
+
+    // A question with the buttons given (TAnswer bits). Escape or closing the box answers Cancel,
+    // whether or not a Cancel button is shown. A port that cannot ask answers Cancel: nothing changes.
+    enum TAnswer : unsigned { Yes = 1, No = 2, Cancel = 4 };
+    virtual TAnswer Ask(const QString &text, unsigned buttons) { (void)text; (void)buttons; return Cancel; }
+    // Whether the offer in memory has unsaved changes (SetOfferSaved's last value). A port that does
+    // not keep it reports the offer saved, so that it is never asked about.
+    virtual bool OfferSaved() const { return true; }
+    // The text shown in the submission-date picker of the general tab (empty without a window).
+    virtual QString SubmitDateText() const { return {}; }
+    // A dataset file was written (the media writer and the work-file save report each file).
+    virtual void FileWritten(const QString &path) { (void)path; }
 };
 
 // Adds the separator that the readers and writers expect at the end of a folder path.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppUiPort.h"
 #include "Application.h"
 #include "ovClientU.h"
 
@@ -18,15 +19,24 @@ public:
             return Answer;
         };
         TUiHooks::MessageHook = [this](const QString &text) { Messages << text; };
+        // The port's questions: Answer stands for Yes or No, unless Answers lists them in turn.
+        TAppUiPort::AskHook = [this](const QString &text, unsigned) {
+            Questions << text;
+            if (!Answers.isEmpty())
+                return Answers.takeFirst();
+            return Answer ? TUiPort::Yes : TUiPort::No;
+        };
     }
     ~TBoxCapture()
     {
         TUiHooks::ErrorBoxHook = nullptr;
         TUiHooks::ConfirmHook = nullptr;
         TUiHooks::MessageHook = nullptr;
+        TAppUiPort::AskHook = nullptr;
     }
     QStringList Errors, Questions, Messages;
     bool Answer = false;
+    QList<TUiPort::TAnswer> Answers;
 };
 
 // A small dataset of items: CODE (text 10), NAME (text 20, read-only field), QTY (integer),

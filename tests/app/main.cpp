@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 // Widget tests need the application object before any widget exists.
 int main(int argc, char **argv)
 {
@@ -9,6 +11,10 @@ int main(int argc, char **argv)
     // Listing and running the tests needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows read and write the supplier catalogue in the user's data folder: never the
+    // real one.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

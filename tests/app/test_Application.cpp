@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 #include "VersionInfo.h"
 
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -47,4 +50,22 @@ TEST(VersionCaption, IsVerAndFourNumbers)
     EXPECT_TRUE(QRegularExpression(u"^ Ver \\d+\\.\\d+\\.\\d+\\.\\d+$"_s).match(caption).hasMatch()) << caption.toStdString();
     EXPECT_EQ(caption, u" Ver "_s + FileVersionText());
     EXPECT_EQ(FileVersionText(), u"0.1.0.1"_s);
+}
+
+TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
+{
+    // The test program starts through TApplication, as the program does.
+    EXPECT_TRUE(InstallGreekTexts(QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u"&Ναι"_s);
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), u"Ό&χι"_s);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), u"Εντάξει"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"Άκυρο"_s);
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), u"Προεπισκόπηση εκτύπωσης"_s);
+
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().language(), QLocale::Greek);
+    EXPECT_EQ(calendar.locale().monthName(3, QLocale::LongFormat), u"Μαρτίου"_s);
+    EXPECT_EQ(calendar.locale().standaloneMonthName(3), u"Μάρτιος"_s);
 }

@@ -85,16 +85,25 @@ TEST(DateTimePicker, ShowsTheFieldInItsFormatAndTakesTypedDates)
     EXPECT_TRUE(boxes.Errors.isEmpty());
 }
 
-TEST(DateTimePicker, TextThatIsNoDateKeepsTheValue)
+TEST(DateTimePicker, TextThatIsNoDateIsRefusedAndStaysForCorrection)
 {
     DateData data;
+    TBoxCapture boxes;
     TwwDBDateTimePicker picker;
     picker.SetDataField(&data.ds, u"SUBMIT"_s);
     picker.Editor()->selectAll();
-    QTest::keyClicks(picker.Editor(), u"99/99/99"_s);
+    QTest::keyClicks(picker.Editor(), u"31/02/25"_s);
     picker.UpdateRecord();
     EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2014, 5, 1));
-    EXPECT_EQ(picker.Editor()->text(), u"01/05/2014"_s);
+    EXPECT_EQ(boxes.Errors, QStringList{u"'31/02/25' δεν είναι έγκυρη ημερομηνία"_s});
+    EXPECT_EQ(picker.Editor()->text(), u"31/02/25"_s);
+
+    // Corrected, it is taken.
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), u"28/02/25"_s);
+    picker.UpdateRecord();
+    EXPECT_EQ(data.ds.FieldByName(u"SUBMIT"_s)->AsDateTime().date(), QDate(2025, 2, 28));
+    EXPECT_EQ(boxes.Errors.size(), 1);
 }
 
 TEST(DateTimePicker, PostHandsOverTypedText)
@@ -197,4 +206,32 @@ TEST(DBNavigator, ButtonsHintsAndActions)
 
     nav.SetHint(TwwDBNavigator::nbDelete, u"Διαγραφή της τρέχουσας εγγραφής"_s);
     EXPECT_EQ(nav.Button(TwwDBNavigator::nbDelete)->toolTip(), u"Διαγραφή της τρέχουσας εγγραφής"_s);
+}
+
+TEST(DBNavigator, RefreshPostsAnEditAndKeepsTheRecord)
+{
+    TItems data(5);
+    TBoxCapture boxes;
+    TwwDBNavigator nav;
+    nav.SetButtons({TwwDBNavigator::nbRefresh});
+    nav.SetDataSet(data.items.get());
+    EXPECT_EQ(nav.Button(TwwDBNavigator::nbRefresh)->toolTip(), u"Ανανέωση δεδομένων"_s);
+    EXPECT_TRUE(nav.Button(TwwDBNavigator::nbRefresh)->isEnabled());
+
+    data.items->SetRecNo(3);
+    data.items->Edit();
+    data.items->FieldByName(u"QTY"_s)->SetAsInteger(77);
+    nav.Click(TwwDBNavigator::nbRefresh);
+    EXPECT_TRUE(boxes.Errors.isEmpty());
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.items->RecNo(), 3);
+    EXPECT_EQ(data.items->FieldByName(u"QTY"_s)->AsInteger(), 77);
+
+    // Under a filter the refresh keeps the filter.
+    data.items->SetFilter(u"QTY >= 20"_s);
+    data.items->SetFiltered(true);
+    data.items->Last();
+    nav.Click(TwwDBNavigator::nbRefresh);
+    EXPECT_EQ(data.items->RecordCount(), 3);
+    EXPECT_EQ(data.items->RecNo(), 3);
 }

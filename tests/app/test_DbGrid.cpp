@@ -218,3 +218,120 @@ TEST_F(GridFixture, SetGridColumnTitleOnAGridKeepsTheCells)
     EXPECT_EQ(grid.Selected().at(2), u"QTY\t6\tΠοσ.\tT\t"_s);
     EXPECT_EQ(resets, 0);
 }
+
+namespace {
+
+// Collects Qt's warnings for the life of a test.
+struct WarningCapture {
+    static inline QStringList warnings;
+    QtMessageHandler previous;
+    WarningCapture()
+    {
+        warnings.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    }
+    ~WarningCapture() { qInstallMessageHandler(previous); }
+};
+
+// CODE and QTY editable, QTY an integer the dataset checks.
+struct EditGridFixture : ::testing::Test {
+    TItems data{5};
+    TBoxCapture boxes;
+    WarningCapture warnings;
+    TwwDBGrid grid;
+
+    void SetUp() override
+    {
+        grid.SetSelected({TGridColumn::Entry(u"CODE"_s, 10, u"Κωδικός"_s, false),
+                          TGridColumn::Entry(u"QTY"_s, 6, u"Ποσότητα"_s, false),
+                          TGridColumn::Entry(u"UNITNAME"_s, 10, u"Μονάδα"_s, false)});
+        grid.SetDataSet(data.items.get());
+        grid.resize(600, 300);
+        grid.show();
+    }
+    QModelIndex cell(int row, int column) const { return grid.Model()->index(row, column); }
+    // Opens the editor of a cell in whichever view shows it and types the text.
+    QLineEdit *type(int row, int column, const QString &text)
+    {
+        grid.setCurrentIndex(cell(row, column));
+        QTableView *view = column < grid.FixedCols() ? grid.findChild<QTableView *>() : &grid;
+        view->edit(cell(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell(row, column)));
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        }
+        return editor;
+    }
+};
+
+} // namespace
+
+TEST_F(EditGridFixture, RefusedValueStaysInItsCellForCorrection)
+{
+    QLineEdit *editor = type(1, 1, u"abc"_s);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Errors.size(), 1);
+    EXPECT_EQ(grid.indexWidget(cell(1, 1)), editor);
+    EXPECT_EQ(editor->text(), u"abc"_s);
+    EXPECT_EQ(grid.currentIndex(), cell(1, 1));
+
+    // Another row clicked meanwhile: the cursor stays with the refused text.
+    grid.setCurrentIndex(cell(3, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Errors.size(), 2);
+    EXPECT_EQ(grid.currentIndex(), cell(1, 1));
+    EXPECT_EQ(data.items->RecNo(), 2);
+    EXPECT_EQ(grid.indexWidget(cell(1, 1)), editor);
+
+    // Corrected, the value is taken and the row can be left.
+    editor->selectAll();
+    QTest::keyClicks(editor, u"7"_s);
+    grid.setCurrentIndex(cell(3, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Errors.size(), 2);
+    EXPECT_EQ(data.items->RecNo(), 4);
+    data.items->SetRecNo(2);
+    EXPECT_EQ(data.items->FieldByName(u"QTY"_s)->AsInteger(), 7);
+    EXPECT_TRUE(warnings.warnings.isEmpty()) << warnings.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(EditGridFixture, FixedColumnEditsPostToTheirOwnRowAndTheClickedRowBecomesCurrent)
+{
+    grid.SetFixedCols(2);
+    QLineEdit *editor = type(0, 0, u"FIX"_s);
+    ASSERT_NE(editor, nullptr);
+    grid.setCurrentIndex(cell(3, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(data.items->RecNo(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(data.items->State(), TDataSetState::dsBrowse);
+    data.items->First();
+    EXPECT_EQ(data.items->FieldByName(u"CODE"_s)->AsString(), u"FIX"_s);
+    EXPECT_TRUE(boxes.Errors.isEmpty());
+    // One delegate per view: no view is handed another view's editor.
+    EXPECT_TRUE(warnings.warnings.isEmpty()) << warnings.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(EditGridFixture, TitlesAndValuesAreNeverCut)
+{
+    grid.SetTitleLines(2);
+    grid.SetSelected({TGridColumn::Entry(u"CODE"_s, 4, u"Φ.Π.Α."_s, false),
+                      TGridColumn::Entry(u"QTY"_s, 2, u"Ελάχ. παραγγελία"_s, false)});
+    const QFontMetrics header = grid.horizontalHeader()->fontMetrics();
+    EXPECT_GT(grid.columnWidth(0), header.horizontalAdvance(u"Φ.Π.Α."_s));
+    EXPECT_GT(grid.columnWidth(1), header.horizontalAdvance(u"παραγγελία"_s));
+    // Four average characters fit a four-character column.
+    EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(u"ΑΒΓΔ"_s));
+
+    // A number wider than its column widens it.
+    data.items->Edit();
+    data.items->FieldByName(u"QTY"_s)->SetAsInteger(123456789);
+    data.items->Post();
+    EXPECT_GT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(u"123456789"_s));
+}

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +87,69 @@ TEST(FolderChooser, SecondChooserOpensWhereTheFirstWasLeft)
         second.edtPath->setText(root.path() + u"/new"_s);
         EXPECT_EQ(second.ChosenFolder(), root.path() + u"/new/"_s);
     }
+}
+
+namespace {
+
+struct ChooserFixture : ::testing::Test {
+    CurrentFolderGuard guard;
+    QTemporaryDir root;
+    QString top;
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(root.path()).mkpath(u"package/sub"_s));
+        top = QDir::cleanPath(root.path());
+        QDir::setCurrent(top);
+    }
+};
+
+} // namespace
+
+TEST_F(ChooserFixture, ASingleClickAndOkChooseTheClickedFolder)
+{
+    TfrmGetDir chooser;
+    chooser.ShowPathBox();
+    QListWidgetItem *package = itemFor(chooser.DirectoryListBox1, top + u"/package"_s);
+    ASSERT_NE(package, nullptr);
+    const QRect rect = chooser.DirectoryListBox1->visualItemRect(package);
+    chooser.show();
+    QTest::mouseClick(chooser.DirectoryListBox1->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(QDir::cleanPath(chooser.edtPath->text()), top + u"/package"_s);
+    chooser.Button1->click();
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(chooser.ChosenFolder(), top + u"/package/"_s);
+    EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), top + u"/package"_s);
+}
+
+TEST_F(ChooserFixture, EnterOpensTheHighlightedFolderWithoutClosing)
+{
+    TfrmGetDir chooser;
+    chooser.show();
+    chooser.DirectoryListBox1->setFocus();
+    chooser.DirectoryListBox1->setCurrentItem(itemFor(chooser.DirectoryListBox1, top + u"/package"_s));
+    QSignalSpy accepted(&chooser, &QDialog::accepted);
+    QTest::keyClick(chooser.DirectoryListBox1, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_EQ(chooser.DirectoryListBox1->Directory(), top + u"/package"_s);
+    EXPECT_NE(itemFor(chooser.DirectoryListBox1, top + u"/package/sub"_s), nullptr);
+}
+
+TEST_F(ChooserFixture, APathCanBeTyped)
+{
+    TfrmGetDir chooser;
+    chooser.show();
+    // Enter on a typed folder opens it and keeps the chooser open.
+    chooser.Edit1->setFocus();
+    chooser.Edit1->setText(top + u"/package/sub"_s);
+    QSignalSpy accepted(&chooser, &QDialog::accepted);
+    QTest::keyClick(chooser.Edit1, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_EQ(chooser.DirectoryListBox1->Directory(), top + u"/package/sub"_s);
+    // A typed path to a file chooses its folder and keeps its name.
+    chooser.Edit1->setText(top + u"/package/items.txt"_s);
+    chooser.Button1->click();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(chooser.ChosenFolder(), top + u"/package/"_s);
+    EXPECT_EQ(chooser.FileName(), u"items.txt"_s);
 }

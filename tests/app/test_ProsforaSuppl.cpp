@@ -1,3 +1,4 @@
+#include "AppUiPort.h"
 #include "BriefData.h"
 #include "DataModules.h"
 #include "GetPath.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -227,23 +231,26 @@ TEST_F(MainWindowFixture, OfferEditsClearTheSavedFlag)
     header->Cancel();
 }
 
-TEST_F(MainWindowFixture, ClosingAsksOnlyWhenUnsaved)
+TEST_F(MainWindowFixture, ClosingAsksOnlyWhenUnsavedAndKeepsTheOfferUnlessTold)
 {
+    QStringList &questions = boxes.Questions;
+    boxes.Answers = {TUiPort::Cancel, TUiPort::Yes, TUiPort::No};
     // Right after start-up: no question.
     EXPECT_TRUE(closeWindow());
-    EXPECT_TRUE(boxes.Questions.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
 
     window->FOfferSaved = false;
-    boxes.Answer = false;
-    EXPECT_TRUE(closeWindow());
-    ASSERT_EQ(boxes.Questions.size(), 1);
-    EXPECT_EQ(boxes.Questions.front(),
+    // Escape or the question's close box: the window stays.
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.front(),
               u"Δεν έχετε αποθηκεύσει την προσφορά.\nΕπιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s);
-
-    // Yes runs the save; the window closes whatever it does.
-    boxes.Answer = true;
+    // Yes with a save that fails (no offer open): the message, and the window stays.
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(boxes.Errors, QStringList{u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s});
+    // No: closes without saving.
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(boxes.Questions.size(), 2);
+    EXPECT_EQ(questions.size(), 3);
 }
 
 TEST_F(MainWindowFixture, SessionEndClosesWithoutQuestion)
@@ -287,4 +294,45 @@ TEST_F(MainWindowFixture, Screenshot)
     EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(u"chooser.png"_s)));
     TfrmAbout about(window.get());
     EXPECT_TRUE(about.grab().save(QDir(folder).filePath(u"about.png"_s)));
+}
+
+TEST_F(MainWindowFixture, NewParticipantStartsWithItsName)
+{
+    DmBrief->cdsSupplier->CreateDataSet();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    window->wwDBNavigator2->Button(TwwDBNavigator::nbInsert)->click();
+    EXPECT_EQ(DmBrief->cdsSupplier->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), window->edtSupplierName);
+    // Cancelling the only participant leaves none, and the reminder of the mandatory details is raised.
+    EXPECT_ANY_THROW(DmBrief->cdsSupplier->Cancel());
+}
+
+TEST_F(MainWindowFixture, MenuShortcutsWinOverACellBeingTyped)
+{
+    TovClient *lines = DmBrief->cdsProsforesD;
+    lines->CreateDataSet();
+    lines->Append();
+    lines->Post();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->PageControl1->setCurrentWidget(window->tshOffer);
+    TwwDBGrid *grid = window->wwDBGrid2;
+    const QModelIndex cell = grid->Model()->index(0, grid->Model()->ColumnOf(u"DESCEIDOSSUPPL"_s));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QWidget *editor = grid->indexWidget(cell);
+    ASSERT_NE(editor, nullptr);
+
+    // The editor gives way to the menu's Ctrl+A, and keeps the keys no menu item uses.
+    QKeyEvent readTender(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &readTender);
+    EXPECT_FALSE(readTender.isAccepted());
+    QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &copy);
+    EXPECT_TRUE(copy.isAccepted());
+    lines->Cancel();
 }

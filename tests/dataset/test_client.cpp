@@ -259,9 +259,9 @@ TEST(ClientFields, TypedAccessConvertsAndCutsText)
     name->SetAsString(QStringLiteral("αβγδεζηθικλμ"));
     EXPECT_EQ(name->AsString(), QStringLiteral("αβγδεζηθικ"));
     name->SetAsString(QStringLiteral("abc"));
-    EXPECT_EQ(message([&] { (void)name->AsInteger(); }), QStringLiteral("'abc' is not a valid integer value"));
-    EXPECT_EQ(message([&] { (void)name->AsFloat(); }), QStringLiteral("'abc' is not a valid floating point value"));
-    EXPECT_EQ(message([&] { id->SetAsString(QStringLiteral("x1")); }), QStringLiteral("'x1' is not a valid integer value"));
+    EXPECT_EQ(message([&] { (void)name->AsInteger(); }), QStringLiteral("'abc' δεν είναι έγκυρος ακέραιος αριθμός"));
+    EXPECT_EQ(message([&] { (void)name->AsFloat(); }), QStringLiteral("'abc' δεν είναι έγκυρος αριθμός"));
+    EXPECT_EQ(message([&] { id->SetAsString(QStringLiteral("x1")); }), QStringLiteral("'x1' δεν είναι έγκυρος ακέραιος αριθμός"));
     when->SetAsString(QStringLiteral("31/12/2049"));
     EXPECT_EQ(when->AsDateTime(), QDateTime(QDate(2049, 12, 31), QTime(0, 0), Qt::UTC));
     const QString longText(70000, u'λ');

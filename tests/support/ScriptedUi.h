@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 class ScriptedUi : public TUiPort {
 public:
@@ -21,11 +22,18 @@ public:
     bool offerSaved = true;
     int hourglassMs = 0;
     std::optional<bool> composite;
+    std::deque<TAnswer> answers;      // one per Ask
+    QStringList questions;            // the texts asked, in order
+    QString submitDateText;
+    QStringList written;              // paths of the dataset files written, in order
+    std::vector<TChooserRequest> requests;   // every chooser shown, in order
+    QStringList statusTexts;
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override
+    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override
     {
+        requests.push_back(request);
         if (folders.empty()) {
             ADD_FAILURE() << "unexpected folder chooser";
             return std::nullopt;
@@ -55,4 +63,19 @@ public:
     void Hourglass(int milliseconds) override { hourglassMs += milliseconds; }
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
+    TAnswer Ask(const QString &text, unsigned) override
+    {
+        questions << text;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return Cancel;
+        }
+        const TAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool OfferSaved() const override { return offerSaved; }
+    QString SubmitDateText() const override { return submitDateText; }
+    void FileWritten(const QString &path) override { written << path; }
+    void SetStatusText(const QString &text, bool) override { statusTexts << text; }
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+// The banded engine: walks a layout's pipelines and lays the bands out into pages of positioned
+// texts and rules, in layout units (micrometres) from the paper's top-left corner. It needs fonts
+// to measure text, nothing else of the screen.
+
+#include "ReportLayout.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <vector>
+
+// The records one body of a report walks over. A pipeline that depends on another (the components
+// of the current offer line) reads that one's current record when First is called.
+class TRptPipeline {
+public:
+    virtual ~TRptPipeline() = default;
+    // Moves to the first record; false when there is none.
+    virtual bool First() = 0;
+    // Moves to the next record; false past the last.
+    virtual bool Next() = 0;
+    // The current record's value of a field, and its text as the field displays it.
+    virtual QVariant Value(const QString &field) = 0;
+    virtual QString Text(const QString &field) = 0;
+};
+
+using TRptPipelines = std::map<QString, TRptPipeline *>;
+
+// A text as printed: left and width are those of its glyphs (the composer has applied the
+// alignment within the layout's box); align is kept for what reads the pages.
+struct TRptText {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    double fontPt = 10;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    QString text;
+};
+
+struct TRptRule {
+    int left = 0;
+    int top = 0;
+    int length = 0;
+    int weight = 0;
+};
+
+struct TRptPage {
+    std::vector<TRptText> texts;
+    std::vector<TRptRule> rules;
+};
+
+struct TRptDocument {
+    QString name;
+    int paperWidth = 0;
+    int paperHeight = 0;
+    std::vector<TRptPage> pages;
+};
+
+// Lays the report out. Every pipeline the layout names must be in pipelines; raises otherwise.
+TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines);
+
+// Breaks text into the lines a memo of the given width prints (explicit line ends kept).
+QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int width, TRptItem::Wrap wrap);

@@ -1,0 +1,107 @@
+#include "ReportPainter.h"
+
+#include "Errors.h"
+
+#include <QGlyphRun>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+QPageLayout ReportPageLayout(const TRptDocument &doc)
+{
+    const double w = doc.paperWidth / 1000.0;
+    const double h = doc.paperHeight / 1000.0;
+    const bool landscape = w > h;
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch)
+{
+    painter.save();
+    // Painting units of 0.01 mm: fine enough that font sizes are not rounded to whole units.
+    const double scale = dotsPerInch / 25.4 / 100.0;
+    painter.scale(scale, scale);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    const double k = kPaintUnitsPerUnit;
+    for (const TRptRule &r : page.rules)
+        painter.fillRect(QRectF(r.left * k, r.top * k, r.length * k, std::max(r.weight * k, 1.0)), Qt::black);
+    // One glyph run per font and page: the PDF writer's cost goes with the number of runs and glyphs.
+    struct Run {
+        TRptGlyphs *glyphs = nullptr;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::map<std::pair<long, bool>, Run> runs;
+    for (const TRptText &t : page.texts) {
+        if (t.text.isEmpty())
+            continue;
+        Run &run = runs[{std::lround(t.fontPt * 100), t.bold}];
+        if (!run.glyphs)
+            run.glyphs = &ReportGlyphs(t.fontPt, t.bold);
+        // The composer has put each text where its glyphs start; it is drawn from its baseline.
+        // Spaces only move the pen: they print nothing.
+        qreal x = t.left * k;
+        const qreal y = t.top * k + run.glyphs->ascent();
+        for (QChar c : t.text) {
+            const TRptGlyphs::Glyph &g = run.glyphs->glyph(c);
+            if (c != u' ') {
+                run.indexes.append(g.index);
+                run.positions.append(QPointF(x, y));
+            }
+            x += g.advance;
+        }
+    }
+    for (auto &[font, run] : runs) {
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(run.glyphs->rawFont());
+        glyphRun.setGlyphIndexes(run.indexes);
+        glyphRun.setPositions(run.positions);
+        painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+    }
+    painter.restore();
+}
+
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw EDatabaseError(u"Η εκτύπωση δεν μπόρεσε να ξεκινήσει."_s);
+    const double dpi = device.logicalDpiX();
+    last = std::min(last, static_cast<int>(doc.pages.size()) - 1);
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        if (i > std::max(first, 0))
+            device.newPage();
+        PaintReportPage(painter, doc.pages[static_cast<std::size_t>(i)], dpi);
+    }
+    painter.end();
+}
+
+void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    const QString failed = u"Δεν ήταν δυνατή η εγγραφή του αρχείου «"_s + fileName + u"»."_s;
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(failed);
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(ReportPageLayout(doc));
+        writer.setResolution(1200);
+        writer.setTitle(doc.name);
+        writer.setCreator(u"Lyssor"_s);
+        PaintReportPages(writer, doc, 0, static_cast<int>(doc.pages.size()) - 1);
+    }
+    if (!file.commit())
+        throw EFileError(failed);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Draws composed report pages on any paint device: the preview, a printer, a PDF file.
+
+#include "ReportComposer.h"
+
+#include <QPageLayout>
+
+class QPainter;
+class QPagedPaintDevice;
+
+// The page layout of a composed report: its paper, in the orientation it prints, no margins
+// (the layouts keep their own).
+QPageLayout ReportPageLayout(const TRptDocument &doc);
+
+// Draws one page; the painter's origin is the paper's top-left corner and its unit one device
+// pixel at the given resolution (dots per inch).
+void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch);
+
+// Draws pages first..last (0-based, inclusive) on a paged device that is already set up with the
+// report's page layout, one device page each.
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last);
+
+// Writes the whole report as a PDF file with real text; the file is written whole or not at all.
+void WriteReportPdf(const TRptDocument &doc, const QString &fileName);

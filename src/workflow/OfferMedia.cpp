@@ -1,0 +1,314 @@
+#include "OfferMedia.h"
+
+#include "BriefData.h"
+#include "DataFiles.h"
+#include "Errors.h"
+#include "UiPort.h"
+#include "WorkFiles.h"
+#include "WorkGuards.h"
+#include "uDmPromLookup.h"
+
+#include <QDir>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
+
+bool editing(const TovClient &dataSet)
+{
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+// A price that counts: filled, with text, and not zero.
+bool priced(const TField *field)
+{
+    return !field->IsNull() && !field->AsString().isEmpty() && field->AsFloat() != 0;
+}
+
+// The packet as it stands, without the earlier versions of changed records and without deleted
+// ones: a dataset's change log keeps every value a record had, and the technical medium must not
+// carry the prices that the zeroing replaced. Records added since the offer was read stay marked
+// as inserted, with their entries in the log, so that the office's software receives the same
+// records as it would from the full log.
+packet::DataPacket withoutEarlierVersions(const packet::DataPacket &full)
+{
+    packet::DataPacket p = full;
+    p.rows = currentRows(full);
+    QList<qint64> log;
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        packet::Row &row = p.rows[i];
+        if (row.state & packet::rsInserted) {
+            row.state = packet::rsInserted;
+            log << qint64(i + 1) << 0 << packet::ckInsert;
+        } else {
+            row.state = packet::rsUnchanged;
+        }
+    }
+    for (auto it = p.properties.begin(); it != p.properties.end(); ++it) {
+        if (it->name.compare(u"CHANGE_LOG"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        if (log.isEmpty())
+            p.properties.erase(it);
+        else
+            it->value = QVariant::fromValue(log);
+        break;
+    }
+    return p;
+}
+
+class TMediumWriter {
+public:
+    TMediumWriter(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups) : ui(ui), brief(brief), lookups(lookups) {}
+
+    void write(TovClient &dataSet)
+    {
+        const QString path = folder + dataSet.Name;
+        if (technical)
+            savePacketFile(path, withoutEarlierVersions(dataSet.Data()), clFastest);
+        else
+            dataSet.SaveDataFile(path, clFastest);
+        ui.FileWritten(path);
+    }
+    void writeComponents()
+    {
+        IgnoringErrors([this] {
+            for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+                write(*ds);
+        });
+    }
+    void writeVersion()
+    {
+        IgnoringErrors([this] {
+            const QString path = folder + brief.cdsVersion->Name;
+            brief.cdsVersion->SaveToFile(path, TovClient::TDataPacketFormat::dfBinary);
+            ui.FileWritten(path);
+        });
+    }
+    void writeLookups()
+    {
+        // As in a work file, a reference table the package did not carry has nothing to write.
+        for (TovClient *ds : lookups.PackageDataSets())
+            if (ds->Active())
+                write(*ds);
+    }
+
+    TUiPort &ui;
+    TDmBrief &brief;
+    TdmPromLookup &lookups;
+    QString folder;
+    bool technical = false;
+};
+
+bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder)
+{
+    TChooserRequest request;
+    request.startFolder = startFolder;
+    request.showFileList = true;
+    const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
+    if (!answer)
+        return false;
+    writer.folder = WithTrailingSeparator(answer->folder);
+    return true;
+}
+
+void checkOffer(TUiPort &ui, TDmBrief &brief)
+{
+    TovClient &master = *brief.cdsProsforesM;
+    const bool dateFilled = master.Active() && !F(master, u"OFFER_DATE_SUBMIT")->AsString().isEmpty();
+    if (!dateFilled && ui.SubmitDateText().isEmpty())
+        throw EDatabaseError(u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."_s);
+    if (!master.Active())
+        throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
+    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+        if (editing(*ds))
+            ds->Post();
+
+    TovClient &lines = *brief.cdsProsforesD;
+    TField *quantity = F(lines, u"SUPPL_POSOTHTA");
+    TField *price = F(lines, u"EIDOS_PRICE_PROM");
+    bool offered = false;
+    {
+        TControlsHeld held{&lines};
+        for (lines.First(); !lines.Eof() && !offered; lines.Next())
+            offered = quantity->AsFloat() != 0 && price->AsFloat() != 0;
+    }
+    if (!offered)
+        throw EDatabaseError(u"Πρέπει να συμπληρώσετε τα πεδία τιμών και ποσοτήτων"_s
+                             + u" των ειδών που θέλετε να προσφέρετε."_s);
+
+    master.Edit();
+    F(master, u"IMPORT")->SetAsInteger(1);
+    master.Post();
+    ui.SetOfferSaved(false);
+
+    TovClient &suppliers = *brief.cdsSupplier;
+    struct Required {
+        const char16_t *field;
+        QString message;
+    };
+    // The name's message begins with a Latin E, as the office's instructions quote it.
+    const Required required[] = {
+        {u"SUPPLIER_NAME", u"Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."_s},
+        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
+        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
+    };
+    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
+        for (const Required &r : required)
+            if (F(suppliers, r.field)->AsString().isEmpty())
+                throw EDatabaseError(r.message);
+    brief.RenumberLines();
+}
+
+void deleteUnpricedLines(TDmBrief &brief)
+{
+    TovClient &lines = *brief.cdsProsforesD;
+    TField *price = F(lines, u"EIDOS_PRICE");
+    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
+    TControlsHeld held{&lines};
+    TFlagSet bulk(brief.FBulkDelete);
+    lines.First();
+    while (!lines.Eof()) {
+        if (priced(price) && priced(supplierPrice))
+            lines.Next();
+        else
+            lines.Delete();
+    }
+}
+
+void zeroLinePrices(TDmBrief &brief)
+{
+    TovClient &lines = *brief.cdsProsforesD;
+    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
+    TField *price = F(lines, u"EIDOS_PRICE");
+    TField *vat = F(lines, u"EIDOS_HAS_FPA");
+    TControlsHeld held{&lines};
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.Edit();
+        supplierPrice->SetAsFloat(0);
+        price->SetAsFloat(0);
+        vat->SetAsFloat(0);
+        lines.Post();
+    }
+}
+
+// Each offer component takes the technical text of the tender component of the same item and
+// number, whatever filter or cursor either dataset has; a component with no such tender
+// component keeps its text.
+void copyTechnicalTexts(TDmBrief &brief)
+{
+    TovClient &tender = *brief.cdsDiagExart;
+    TovClient &components = *brief.cdsProsfEidhExa;
+    const auto key = [](const QVariant &item, const QVariant &aa) {
+        return std::pair<qint64, qint64>(item.toLongLong(), aa.toLongLong());
+    };
+    QHash<std::pair<qint64, qint64>, QString> texts;
+    {
+        TField *item = F(tender, u"EIDOSREC_SN");
+        TField *aa = F(tender, u"AA");
+        TField *text = F(tender, u"EIDOS_TECHICAL");
+        for (const TRecord *r : tender.AllRecords()) {
+            const auto k = key(tender.RecordValue(r, item), tender.RecordValue(r, aa));
+            if (!texts.contains(k))
+                texts.insert(k, tender.RecordValue(r, text).toString());
+        }
+    }
+
+    TField *item = F(components, u"EIDOSREC_SN");
+    TField *aa = F(components, u"AA");
+    TField *text = F(components, u"EIDOS_TECHICAL");
+    TField *recsn = F(components, u"RECSN");
+    const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
+    const QString filter = components.Filter();
+    const bool filtered = components.Filtered();
+    TControlsHeld held{&components};
+    TOnExit restored([&] {
+        components.SetFilter(filter);
+        components.SetFiltered(filtered);
+        if (!current.isNull())
+            components.Locate(u"RECSN"_s, current);
+    });
+    components.SetFiltered(false);
+    for (components.First(); !components.Eof(); components.Next()) {
+        const auto found = texts.constFind(key(item->AsVariant(), aa->AsVariant()));
+        if (found == texts.constEnd() || text->AsString() == *found)
+            continue;
+        components.Edit();
+        text->SetAsString(*found);
+        components.Post();
+    }
+}
+
+void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
+{
+    TovClient &parts = *brief.cdsProsfEidhAntal;
+    TField *price = F(parts, u"EIDOS_PRICE_PROM");
+    TField *vat = F(parts, u"FPA");
+    TControlsHeld held{&parts};
+    TOnExit restored([&] {
+        parts.SetFilter(filter);
+        parts.SetFiltered(true);
+    });
+    parts.SetFilter(QString());
+    parts.SetFiltered(false);
+    for (parts.First(); !parts.Eof(); parts.Next()) {
+        parts.Edit();
+        price->SetAsFloat(0);
+        vat->SetAsInteger(0);
+        parts.Post();
+    }
+}
+
+} // namespace
+
+bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+{
+    TOnExit savesFolderRestored(ResetSavesFolder);
+    checkOffer(ui, brief);
+    TMediumWriter medium(ui, brief, lookups);
+
+    // Economic medium.
+    if (ui.Ask(u"Αποθήκευση της oικονομικής προσφοράς."_s, TUiPort::Yes | TUiPort::No) != TUiPort::Yes)
+        return false;
+    if (!chooseMediumFolder(ui, medium, QString()))
+        return false;
+    medium.write(*brief.cdsProsforesM);
+    medium.write(*brief.cdsSupplier);
+    deleteUnpricedLines(brief);
+    medium.write(*brief.cdsProsforesD);
+    medium.write(*brief.cdsProsfPapers);
+    medium.writeComponents();
+    medium.writeVersion();
+    medium.writeLookups();
+    ui.Hourglass(3000);
+    SavesFolder = SavesFolderOikonomiki;
+    SaveWorkFile(ui, brief, lookups);
+
+    // Technical medium.
+    if (ui.Ask(u"Αποθήκευση της τεχνικής προσφοράς."_s, TUiPort::Yes) != TUiPort::Yes)
+        return false;
+    if (!chooseMediumFolder(ui, medium, QDir::rootPath()))
+        return false;
+    medium.technical = true;
+    medium.write(*brief.cdsProsforesM);
+    medium.write(*brief.cdsSupplier);
+    zeroLinePrices(brief);
+    medium.write(*brief.cdsProsforesD);
+    medium.write(*brief.cdsProsfPapers);
+    IgnoringErrors([&] { medium.write(*brief.cdsDiagExart); });
+    // The spare parts' filter follows the current component; the one in force now comes back.
+    const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
+    IgnoringErrors([&] { copyTechnicalTexts(brief); });
+    IgnoringErrors([&] { zeroSparePartPrices(brief, sparePartsFilter); });
+    medium.writeComponents();
+    medium.writeVersion();
+    medium.writeLookups();
+    ui.Hourglass(3000);
+    SavesFolder = SavesFolderTexniki;
+    SaveWorkFile(ui, brief, lookups);
+    ui.SetOfferSaved(true);
+    return true;
+}

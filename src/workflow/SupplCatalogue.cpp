@@ -1,0 +1,431 @@
+#include "SupplCatalogue.h"
+
+#include "BriefData.h"
+#include "ComRout.h"
+#include "Cp1253.h"
+#include "Errors.h"
+#include "UiPort.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFileName = u"cdsSupplData"_s;
+
+// Column limits of the import: code, description, price, currency code, unit. The reader takes
+// one character more than each.
+constexpr int kCodeLimit = 20;
+constexpr int kDescLimit = 30;
+constexpr int kPriceLimit = 12;
+constexpr int kCurrencyLimit = 1;
+constexpr int kUnitLimit = 20;
+
+// Leading and trailing spaces and control characters go.
+QString trimmed(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= u' ')
+        --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+} // namespace
+
+std::optional<double> ReadRegionalNumber(const QString &text, QChar decimalSeparator)
+{
+    QString plain;
+    plain.reserve(text.size());
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            plain += text[i++];
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        plain += text[i++];
+    qsizetype count = digits();
+    if (i < text.size() && text[i] == decimalSeparator) {
+        plain += u'.';
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        plain += u'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            plain += text[i++];
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+std::optional<int> readWholeNumber(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < u'0' || text[k] > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Each character that the code page lacks becomes the base letter of its decomposition when the
+// code page has that, otherwise '?'. Saving would refuse the catalogue otherwise.
+QString keepToCodePage(const QString &text)
+{
+    if (isCp1253Encodable(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t code = QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size()
+                && QChar::isLowSurrogate(text[i + 1].unicode())
+            ? QChar::surrogateToUcs4(text[i], text[i + 1])
+            : text[i].unicode();
+        const qsizetype width = code > 0xFFFF ? 2 : 1;
+        const QStringView one = QStringView(text).mid(i, width);
+        i += width;
+        if (width == 1 && isCp1253Encodable(one)) {
+            out += one;
+            continue;
+        }
+        const QString base = one.toString().normalized(QString::NormalizationForm_D);
+        if (!base.isEmpty() && !base[0].isSurrogate() && isCp1253Encodable(QStringView(base).left(1)))
+            out += base[0];
+        else
+            out += u'?';
+    }
+    return out;
+}
+
+void copyCatalogueFile(TovClient &catalogue, const QString &file)
+{
+    TovClient source;
+    source.LoadDataFile(file);
+    std::vector<std::pair<TField *, TField *>> pairs;
+    for (int i = 0; i < catalogue.FieldCount(); ++i) {
+        TField *to = catalogue.Fields(i);
+        if (to->FieldKind() != TFieldKind::fkData && to->FieldKind() != TFieldKind::fkInternalCalc)
+            continue;
+        if (TField *from = source.FindField(to->FieldName()))
+            pairs.emplace_back(from, to);
+    }
+    TControlsGuard quiet(catalogue);
+    try {
+        for (source.First(); !source.Eof(); source.Next()) {
+            if (pairs.empty())
+                break;   // nothing to copy: a record would stay empty and be dropped
+            catalogue.Insert();
+            for (const auto &[from, to] : pairs)
+                to->SetAsVariant(from->AsVariant());
+            catalogue.Post();
+        }
+    } catch (...) {
+        // The half-made record goes; those copied before it stay.
+        if (catalogue.State() == TDataSetState::dsInsert)
+            catalogue.Cancel();
+        throw;
+    }
+}
+
+// The catalogue keeps no pending changes and no undo log.
+void dropChangeLog(TovClient &catalogue)
+{
+    catalogue.SetLogChanges(true);
+    catalogue.MergeChangeLog();
+    catalogue.SetLogChanges(false);
+}
+
+QString statusImported(int count)
+{
+    return u"Εισήχθησαν "_s + QString::number(count) + u" εγγραφές."_s;
+}
+
+} // namespace
+
+TSupplDataPlace SupplDataPlace()
+{
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return TSupplDataPlace{QDir(dataFolder).filePath(kFileName),
+                           QDir(QCoreApplication::applicationDirPath()).filePath(kFileName)};
+}
+
+QString GetTabColumn(const QString &line, int index, int limit)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = line.indexOf(u'\t', start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    const qsizetype most = qsizetype(limit) + 1;
+    qsizetype end = start;
+    while (end < line.size() && end - start < most) {
+        const QChar c = line[end];
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            break;
+        ++end;
+    }
+    return line.mid(start, end - start);
+}
+
+QString DecodeSupplDataText(const QByteArray &bytes)
+{
+    const auto decode = [&](QStringConverter::Encoding encoding, qsizetype skip) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(QByteArrayView(bytes).sliced(skip)));
+    };
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = decode(QStringConverter::Utf8, 3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        text = decode(QStringConverter::Utf16LE, 2);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        text = decode(QStringConverter::Utf16BE, 2);
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        text = utf8(bytes);
+        if (utf8.hasError())
+            return decodeCp1253(bytes);   // every byte has a character there
+    }
+    return keepToCodePage(text);
+}
+
+QChar SystemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? u'.' : point.front();
+}
+
+void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSeparator)
+{
+    const QString code = trimmed(GetTabColumn(line, 0, kCodeLimit));
+    const QString description = trimmed(GetTabColumn(line, 1, kDescLimit));
+    const double price = ReadRegionalNumber(trimmed(GetTabColumn(line, 2, kPriceLimit)), decimalSeparator).value_or(0);
+    const int currency = readWholeNumber(trimmed(GetTabColumn(line, 3, kCurrencyLimit))).value_or(1);
+    const QString unit = trimmed(GetTabColumn(line, 4, kUnitLimit));
+
+    target.Insert();
+    target.FieldByName(u"CodeEidosSuppl"_s)->SetAsString(code);
+    target.FieldByName(u"DescEidosSuppl"_s)->SetAsString(description);
+    try {
+        target.FieldByName(u"Price"_s)->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
+    } catch (const EDatabaseError &) {   // a price too large to round stays empty
+    }
+    target.FieldByName(u"Monada"_s)->SetAsString(unit);
+    try {
+        target.FieldByName(u"Nomisma"_s)->SetAsInteger(currency);
+    } catch (const EDatabaseError &) {
+    }
+    target.Post();
+}
+
+int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar decimalSeparator,
+                        const std::function<void(int)> &progress, const std::function<void()> &closed)
+{
+    QFile in(textFile);
+    if (QFileInfo(textFile).isDir() || !in.open(QIODevice::ReadOnly))
+        throw EFileError(u"Δεν ήταν δυνατό να ανοιχτεί το αρχείο «%1»."_s.arg(QDir::toNativeSeparators(textFile)));
+    int count = 0;
+    try {
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            throw EFileError(u"Σφάλμα κατά την ανάγνωση του αρχείου «%1»."_s.arg(QDir::toNativeSeparators(textFile)));
+        in.close();
+        QString text = DecodeSupplDataText(bytes);
+        // Ctrl+Z ends the text, as it ends a text file on the systems these files come from.
+        if (const qsizetype eof = text.indexOf(QChar(26)); eof >= 0)
+            text.truncate(eof);
+
+        TControlsGuard quiet(catalogue);
+        const QStringView all(text);
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype end = all.indexOf(u'\n', start);
+            if (end < 0)
+                end = all.size();
+            // A CR before the LF ends the line with it; a CR elsewhere is dropped.
+            QString line = all.mid(start, end - start).toString();
+            if (line.contains(u'\r'))
+                line.remove(u'\r');
+            AddSupplDataLine(line, catalogue, decimalSeparator);
+            ++count;
+            if (progress)
+                progress(count);
+            start = end + 1;
+        }
+    } catch (...) {
+        in.close();
+        if (closed)
+            closed();
+        throw;
+    }
+    if (closed)
+        closed();
+    return count;
+}
+
+void LoadSupplData(TovClient &catalogue, const TSupplDataPlace &place)
+{
+    try {
+        catalogue.CreateDataSet();
+        const QString file = !QFileInfo::exists(place.file) && !place.formerFile.isEmpty()
+                && QFileInfo::exists(place.formerFile)
+            ? place.formerFile
+            : place.file;
+        copyCatalogueFile(catalogue, file);
+    } catch (const std::exception &) {
+        // A missing or damaged file leaves the catalogue empty or with what was copied.
+    }
+    try {
+        if (catalogue.Active())
+            dropChangeLog(catalogue);
+    } catch (const std::exception &) {
+    }
+}
+
+void LoadSupplDataStrict(TovClient &catalogue, const QString &file)
+{
+    catalogue.CreateDataSet();
+    copyCatalogueFile(catalogue, file);
+    dropChangeLog(catalogue);
+}
+
+void SaveSupplData(TovClient &catalogue, const QString &file)
+{
+    if (catalogue.Active())
+        catalogue.CheckBrowseMode();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EFileError(u"Δεν ήταν δυνατό να δημιουργηθεί ο φάκελος «%1»."_s.arg(QDir::toNativeSeparators(folder)));
+    catalogue.SaveDataFile(file, clFastest);
+}
+
+bool ShowSupplDataFromStart(TovClient &catalogue)
+{
+    if (!catalogue.Active() || catalogue.IsEmpty())
+        return false;
+    catalogue.First();
+    catalogue.SetIndexFieldNames(QString());
+    return true;
+}
+
+void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
+{
+    TChooserRequest request;
+    const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
+    // The error of any step is shown as it stands and the catalogue file stays as it was; what
+    // was imported before the error stays in memory.
+    try {
+        if (answer) {
+            ImportSupplDataFile(
+                catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
+                [&ui](int count) { ui.SetStatusText(statusImported(count), true); },
+                [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
+        }
+        SaveSupplData(catalogue, file);
+    } catch (const EAbort &) {
+    } catch (const EDatabaseError &e) {
+        ui.ShowMessage(e.message());
+    } catch (const std::exception &e) {
+        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString ClearSupplDataQuestion(int records)
+{
+    const QString what = records == 1
+        ? u"Να διαγραφεί η εγγραφή του αρχείου ειδών που εμφανίζεται;"_s
+        : u"Να διαγραφούν οι %1 εγγραφές του αρχείου ειδών που εμφανίζονται;"_s.arg(records);
+    return what + u'\n' + u"Η διαγραφή αποθηκεύεται αμέσως και δεν αναιρείται."_s;
+}
+
+void ClearSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
+{
+    try {
+        // Only what is in view goes: with a search in force, the matching records.
+        const int records = catalogue.RecordCount();
+        if (records > 0 && !ui.ConfirmDestructive(ClearSupplDataQuestion(records)))
+            return;
+        {
+            TControlsGuard quiet(catalogue);
+            for (int left = catalogue.RecordCount(); left > 0;) {
+                catalogue.Delete();
+                const int now = catalogue.RecordCount();
+                if (now >= left)
+                    break;   // a record that will not go must not hold the command forever
+                left = now;
+            }
+        }
+        SaveSupplData(catalogue, file);
+    } catch (const std::exception &) {
+        // The clear reports nothing.
+    }
+}
+
+void SortSupplData(TovClient &catalogue, const QString &fieldName)
+{
+    if (!catalogue.Active())
+        return;
+    TField *field = catalogue.FindField(fieldName);
+    if (!field)
+        return;
+    catalogue.SetIndexFieldNames(field->FieldKind() == TFieldKind::fkLookup ? field->KeyFields
+                                                                             : field->FieldName());
+}
+
+void PickSupplData(TDmBrief &brief)
+{
+    TovClient &lines = *brief.cdsProsforesD;
+    TovClient &catalogue = *brief.cdsSupplData;
+    if (lines.RecordCount() == 0 || lines.FieldByName(u"EIDOS_CODIKOS_PROM"_s)->IsNull())
+        return;
+    lines.Edit();
+    const auto copy = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const std::exception &) {   // one copy failing leaves the others to be done
+        }
+    };
+    const auto field = [](TovClient &ds, const QString &name) { return ds.FieldByName(name); };
+    copy([&] { field(lines, u"EIDOS_CODIKOS_SUPPLIER"_s)->SetAsVariant(field(catalogue, u"CodeEidosSuppl"_s)->AsVariant()); });
+    copy([&] { field(lines, u"DESCEIDOSSUPPL"_s)->SetAsVariant(field(catalogue, u"DescEidosSuppl"_s)->AsVariant()); });
+    copy([&] { field(lines, u"SUPPL_MONADA_METRHSHS"_s)->SetAsVariant(field(catalogue, u"Monada"_s)->AsVariant()); });
+    copy([&] {
+        const double price = field(catalogue, u"Price"_s)->AsFloat();
+        field(lines, u"EIDOS_PRICE_PROM"_s)->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
+    });
+    copy([&] { field(lines, u"PROM_TEXNIKH"_s)->SetAsVariant(field(catalogue, u"EidosTechical"_s)->AsVariant()); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// Work files: the save of the offer in memory into a folder of dataset files (one per dataset,
+// with the tender's reference tables), its reload, the save-folder tree under the user's documents
+// folder, and the questions that keep an unsaved offer from being lost (on closing the window, on
+// replacing the offer by another, at the end of the desktop session).
+
+#include <QString>
+
+class TDmBrief;
+class TdmPromLookup;
+class TUiPort;
+
+// The save-folder tree: "ORVEL/SAVES/" under the documents folder, and its two archive folders
+// for the offer media. Each ends in a separator. SavesFolder is where both work-file choosers open;
+// the media writer points it at an archive folder for its archive saves and puts it back.
+extern QString SavesFolder;
+extern QString SavesFolderOikonomiki;
+extern QString SavesFolderTexniki;
+
+// The user's documents folder (empty when the system names none).
+QString DocumentsFolder();
+// Sets the three strings from the tree's root ("…/ORVEL/SAVES/", or any folder standing for it).
+void SetSavesFolders(const QString &savesRoot);
+// SavesFolder back to the tree's root.
+void ResetSavesFolder();
+// Creates the three folders with their parents. A folder that cannot be created is not reported;
+// an error while creating shows the start-up problem message and the program goes on.
+void CreateSavesFolders(TUiPort &ui);
+
+// The work-file save ("&Προσωρινή αποθήκευση προσφοράς..."): checks, numbering, the chooser in
+// SavesFolder with its path box, the writes, the hourglass. True when the files were written;
+// false when the user cancelled the chooser. Errors propagate.
+bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// The writes of the save into folder (ending in a separator): the tender's reference tables, the
+// offer, then the components and the version in guards that ignore their failure.
+void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);
+
+// The work-file reload ("Α&νάγνωση αποθηκευμένης προσφοράς..." and the reading of a medium): asks
+// first when the offer in memory is unsaved, then the chooser in SavesFolder, then the reload.
+// False when nothing was read (question or chooser cancelled).
+bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// The reload of a folder already chosen: lookups, offer, documents, participants, components,
+// version, in their guards; the offer counts as unsaved; the current participant's documents.
+void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);
+
+// Before the offer in memory is replaced: when it is unsaved, asks Yes (save it, go on only when the
+// save completed), No (go on) or Cancel. True when the caller may go on.
+bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// The question on closing the main window. True when the window may close.
+bool MayCloseOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// The text of the question on closing.
+QString SaveQuestion();
+
+// The recovery copy written when the desktop session ends with the offer unsaved: the files of a
+// work-file save in the folder "Ανάκτηση" under SavesFolder, replacing the previous copy only once
+// the new one is whole. No question, no chooser, no hourglass; the offer in memory is not checked.
+QString RecoveryFolder();
+void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups);
+// At start-up: tells the user once that a recovery copy is there, and where.
+void AnnounceRecoveryCopy(TUiPort &ui);

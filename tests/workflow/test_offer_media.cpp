@@ -1,0 +1,259 @@
+#include "WorkFixture.h"
+
+#include "DataFiles.h"
+#include "OfferMedia.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace {
+
+class OfferMedia : public WorkFixture {
+protected:
+    // Six lines of a composite tender; lines 1, 3 and 4 priced with quantities, line 5 priced
+    // without one, and a priced spare part under the first line's first component.
+    void prepare()
+    {
+        readTender(6, true);
+        TovClient &m = *brief->cdsProsforesM;
+        m.Edit();
+        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
+        m.Post();
+        priceLine(0, 12.5);
+        priceLine(2, 3.0);
+        priceLine(3, 0.4, 100);
+        priceLine(4, 9.9, 0);
+        TovClient &components = *brief->cdsProsfEidhExa;
+        components.SetFiltered(false);
+        components.First();
+        // The supplier's own change to a component's technical text stays off the technical medium.
+        components.Edit();
+        F(components, "EIDOS_TECHICAL")->SetAsString(QStringLiteral("Αλλαγμένο κείμενο"));
+        components.Post();
+        TovClient &parts = *brief->cdsProsfEidhAntal;
+        parts.Append();
+        F(parts, "DESCEIDOSSUPPL")->SetAsString(QStringLiteral("Φίλτρο αέρα"));
+        F(parts, "EIDOS_PRICE_PROM")->SetAsFloat(4.2);
+        F(parts, "FPA")->SetAsInteger(24);
+        parts.Post();
+        sparePartsFilter = parts.Filter();
+        ASSERT_TRUE(QDir().mkpath(economic) && QDir().mkpath(technical));
+        componentCount = static_cast<int>(components.AllRecords().size());
+    }
+
+    // Every question Yes; both media and both archives into their folders.
+    bool writeAll()
+    {
+        ui.answers = {TUiPort::Yes, TUiPort::Yes};
+        ui.answerFolder(economic);
+        ui.answerFolder(SavesFolderOikonomiki);
+        ui.answerFolder(technical);
+        ui.answerFolder(SavesFolderTexniki);
+        return WriteOfferMedia(ui, *brief, *lookups);
+    }
+
+    // The records a dataset file gives once its change log is applied.
+    static packet::DataPacket file(const QString &folder, const char *name)
+    {
+        packet::DataPacket p = loadPacketFile(folder + QLatin1String(name));
+        p.rows = currentRows(p);
+        return p;
+    }
+    static std::vector<QVariant> column(const packet::DataPacket &p, const char *name)
+    {
+        std::vector<QVariant> values;
+        for (std::size_t i = 0; i < p.fields.size(); ++i)
+            if (p.fields[i].name == QLatin1String(name))
+                for (const packet::Row &row : p.rows)
+                    values.push_back(row.values[i]);
+        return values;
+    }
+
+    QString economic = dir.filePath(QStringLiteral("economic")) + u'/';
+    QString technical = dir.filePath(QStringLiteral("technical")) + u'/';
+    QString sparePartsFilter;
+    int componentCount = 0;
+};
+
+TEST_F(OfferMedia, EconomicHoldsThePricedLinesTechnicalTheSameLinesAtZero)
+{
+    prepare();
+    ASSERT_TRUE(writeAll());
+    EXPECT_TRUE(ui.offerSaved);
+    EXPECT_EQ(ui.hourglassMs, 4 * 3000);
+    EXPECT_EQ(ui.questions, (QStringList{QStringLiteral("Αποθήκευση της oικονομικής προσφοράς."),
+                                         QStringLiteral("Αποθήκευση της τεχνικής προσφοράς.")}));
+    ASSERT_EQ(ui.requests.size(), 5u);   // the tender's chooser first
+    EXPECT_TRUE(ui.requests[1].startFolder.isEmpty());
+    EXPECT_FALSE(ui.requests[1].showPathBox);
+    EXPECT_EQ(ui.requests[2].startFolder, SavesFolderOikonomiki);
+    EXPECT_EQ(ui.requests[2].captionSuffix, QStringLiteral(" (Αρχειοθέτηση προσφοράς)"));
+    EXPECT_EQ(ui.requests[3].startFolder, QDir::rootPath());
+    EXPECT_EQ(ui.requests[4].startFolder, SavesFolderTexniki);
+    EXPECT_EQ(SavesFolder, dir.filePath(QStringLiteral("docs/ORVEL/SAVES/")));
+
+    // Lines with both prices, the one without a quantity included.
+    const auto economicLines = file(economic, "cdsProsforesD");
+    EXPECT_EQ(economicLines.rows.size(), 4u);
+    for (const QVariant &p : column(economicLines, "EIDOS_PRICE_PROM"))
+        EXPECT_NE(p.toDouble(), 0.0);
+    const auto technicalLines = file(technical, "cdsProsforesD");
+    EXPECT_EQ(column(technicalLines, "RECSN"), column(economicLines, "RECSN"));
+    for (const char *name : {"EIDOS_PRICE_PROM", "EIDOS_PRICE", "EIDOS_HAS_FPA"})
+        for (const QVariant &p : column(technicalLines, name))
+            EXPECT_EQ(p.toDouble(), 0.0) << name;
+
+    // Nowhere in the technical files, earlier versions of records included, is there a price.
+    for (const char *name : {"cdsProsforesD", "cdsProsfEidhAntal"}) {
+        const packet::DataPacket raw = loadPacketFile(technical + QLatin1String(name));
+        EXPECT_EQ(raw.rows.size(), file(technical, name).rows.size()) << name;
+        for (const QVariant &p : column(raw, "EIDOS_PRICE_PROM"))
+            EXPECT_EQ(p.toDouble(), 0.0) << name;
+        for (const packet::Row &row : raw.rows)
+            EXPECT_EQ(row.state, packet::rsInserted) << name;
+    }
+
+    // Spare parts: priced on the economic medium, at zero on the technical one and in memory.
+    EXPECT_EQ(column(file(economic, "cdsProsfEidhAntal"), "EIDOS_PRICE_PROM"), std::vector<QVariant>{4.2});
+    EXPECT_EQ(column(file(technical, "cdsProsfEidhAntal"), "EIDOS_PRICE_PROM").at(0).toDouble(), 0.0);
+    EXPECT_EQ(column(file(technical, "cdsProsfEidhAntal"), "FPA").at(0).toInt(), 0);
+    EXPECT_EQ(brief->cdsProsfEidhAntal->Filter(), sparePartsFilter);
+    EXPECT_TRUE(brief->cdsProsfEidhAntal->Filtered());
+
+    // Components of deleted lines stay; the technical text comes from the tender's component.
+    EXPECT_EQ(static_cast<int>(file(economic, "cdsProsfEidhExa").rows.size()), componentCount);
+    const auto economicTexts = column(file(economic, "cdsProsfEidhExa"), "EIDOS_TECHICAL");
+    EXPECT_EQ(std::count(economicTexts.begin(), economicTexts.end(), QVariant(QStringLiteral("Αλλαγμένο κείμενο"))), 1);
+    for (const QVariant &text : column(file(technical, "cdsProsfEidhExa"), "EIDOS_TECHICAL"))
+        EXPECT_EQ(text.toString(), QStringLiteral("Σύμφωνα με τις τεχνικές προδιαγραφές του είδους."));
+
+    // The archives: the economic one priced and renumbered, the technical one at zero.
+    const auto archived = file(SavesFolderOikonomiki, "cdsProsforesD");
+    EXPECT_EQ(archived.rows.size(), 4u);
+    for (const QVariant &n : column(archived, "supplcodeaa"))
+        EXPECT_EQ(n.toInt(), 1);
+    for (const QVariant &p : column(file(SavesFolderTexniki, "cdsProsforesD"), "EIDOS_PRICE_PROM"))
+        EXPECT_EQ(p.toDouble(), 0.0);
+    // Every medium file as in a work folder: the version a plain packet.
+    PacketFormat format;
+    loadPacketFile(technical + QStringLiteral("cdsVersion"), &format);
+    EXPECT_EQ(format, PacketFormat::Binary);
+    EXPECT_TRUE(QFile::exists(economic + QStringLiteral("cdsLkNomisma")));
+
+    // Reading the medium back gives the medium's offer.
+    ReloadWorkFolder(ui, *brief, *lookups, economic);
+    EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 4);
+    EXPECT_FALSE(ui.offerSaved);
+}
+
+TEST_F(OfferMedia, ChecksComeInOrder)
+{
+    struct Case {
+        bool offer;
+        bool date;
+        const char *pickerText;
+        bool priced;
+        const char16_t *message;
+    };
+    const Case cases[] = {
+        {false, false, "", false, u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."},
+        {false, false, "15/02/2027", false, u"Δεν υπάρχουν στοιχεία για αποθήκευση."},
+        {true, false, "", true, u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."},
+        {true, false, "15/02/2027", false,
+         u"Πρέπει να συμπληρώσετε τα πεδία τιμών και ποσοτήτων των ειδών που θέλετε να προσφέρετε."},
+        {true, true, "", false, u"Πρέπει να συμπληρώσετε τα πεδία τιμών και ποσοτήτων των ειδών που θέλετε να προσφέρετε."},
+    };
+    for (const Case &c : cases) {
+        if (c.offer) {
+            readTender(3, false);
+            if (c.date) {
+                brief->cdsProsforesM->Edit();
+                F(*brief->cdsProsforesM, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 1, 5), QTime(0, 0)));
+                brief->cdsProsforesM->Post();
+            }
+            if (c.priced)
+                priceLine(1, 5);
+            else
+                priceLine(1, 5, 0);   // a price without a quantity is not an offered line
+        }
+        ui.submitDateText = QString::fromUtf8(c.pickerText);
+        try {
+            WriteOfferMedia(ui, *brief, *lookups);
+            ADD_FAILURE() << "no message";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf16(c.message));
+        }
+        EXPECT_TRUE(ui.questions.isEmpty());
+    }
+}
+
+TEST_F(OfferMedia, ParticipantWithoutNameIsRefusedBeforeTheQuestion)
+{
+    prepare();
+    TovClient &s = *brief->cdsSupplier;
+    s.Edit();
+    F(s, "SUPPLIER_NAME")->SetAsString(QString());
+    s.Post();
+    try {
+        WriteOfferMedia(ui, *brief, *lookups);
+        ADD_FAILURE();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."));
+    }
+    EXPECT_TRUE(ui.questions.isEmpty());
+}
+
+TEST_F(OfferMedia, DecliningTheEconomicMediumWritesNothing)
+{
+    prepare();
+    ui.offerSaved = true;
+    ui.answers = {TUiPort::No};
+    EXPECT_FALSE(WriteOfferMedia(ui, *brief, *lookups));
+    EXPECT_TRUE(ui.written.isEmpty());
+    EXPECT_EQ(F(*brief->cdsProsforesM, "IMPORT")->AsInteger(), 1);
+    EXPECT_FALSE(ui.offerSaved);
+    EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 6);
+}
+
+TEST_F(OfferMedia, DecliningTheTechnicalMediumKeepsThePrices)
+{
+    prepare();
+    ui.answers = {TUiPort::Yes, TUiPort::Cancel};
+    ui.answerFolder(economic);
+    ui.answerFolder(SavesFolderOikonomiki);
+    EXPECT_FALSE(WriteOfferMedia(ui, *brief, *lookups));
+    EXPECT_TRUE(ui.offerSaved);   // the archive save completed
+    EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 4);
+    brief->cdsProsforesD->First();
+    EXPECT_DOUBLE_EQ(F(*brief->cdsProsforesD, "EIDOS_PRICE_PROM")->AsFloat(), 12.5);
+    EXPECT_EQ(SavesFolder, dir.filePath(QStringLiteral("docs/ORVEL/SAVES/")));
+}
+
+TEST_F(OfferMedia, CancelledArchiveChooserGoesOnToTheTechnicalQuestion)
+{
+    prepare();
+    ui.answers = {TUiPort::Yes, TUiPort::Cancel};
+    ui.answerFolder(economic);
+    ui.folders.push_back(std::nullopt);
+    EXPECT_FALSE(WriteOfferMedia(ui, *brief, *lookups));
+    EXPECT_EQ(ui.questions.size(), 2);
+    EXPECT_FALSE(ui.offerSaved);
+}
+
+TEST_F(OfferMedia, MediumThatCannotBeWrittenEndsBeforeTheTechnicalMedium)
+{
+    prepare();
+    ASSERT_TRUE(QDir(economic).removeRecursively());
+    QFile blocker(dir.filePath(QStringLiteral("economic")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));   // a file where the folder should be
+    blocker.close();
+    ui.answers = {TUiPort::Yes};
+    ui.answerFolder(economic);
+    EXPECT_THROW(WriteOfferMedia(ui, *brief, *lookups), EDatabaseError);
+    EXPECT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 6);   // stopped before the unpriced lines went
+    EXPECT_FALSE(brief->FBulkDelete);
+    EXPECT_EQ(SavesFolder, dir.filePath(QStringLiteral("docs/ORVEL/SAVES/")));
+}
+
+} // namespace
