@@ -45,6 +45,9 @@ std::optional<TChooserAnswer> TAppUiPort::ChooseFolder(const TChooserRequest &re
     const bool accepted = ChooserHook ? ChooserHook(chooser) : chooser.exec() == QDialog::Accepted;
     if (!accepted)
         return std::nullopt;
+    // The work that follows the answer keeps the window busy: it is drawn without the chooser first.
+    chooser.hide();
+    m_window.repaint();
     return TChooserAnswer{chooser.ChosenFolder(), chooser.FileName()};
 }
 
