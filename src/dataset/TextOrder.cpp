@@ -43,8 +43,10 @@ QString textOrderKey(const QString &text)
     return key.toCaseFolded();
 }
 
-int compareTextTies(const QString &a, const QString &b, bool caseInsensitive)
+int compareTextTies(QStringView a, QStringView b, bool caseInsensitive)
 {
+    if (a == b)   // the usual tie (the same text twice) needs no look at accents
+        return 0;
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = accentRank(a[i]);
@@ -60,7 +62,7 @@ int compareTextTies(const QString &a, const QString &b, bool caseInsensitive)
         if (a[i] != b[i] && x != y)
             return x ? -1 : 1;
     }
-    return sign(QString::compare(a, b, Qt::CaseSensitive));
+    return sign(a.compare(b, Qt::CaseSensitive));
 }
 
 int compareText(const QString &a, const QString &b, bool caseInsensitive)

@@ -13,7 +13,7 @@ QString textOrderKey(const QString &text);
 
 // The order of two texts whose keys are equal: accents, then (unless caseInsensitive) letter case
 // and code points. 0 only for texts that the order treats as the same.
-int compareTextTies(const QString &a, const QString &b, bool caseInsensitive);
+int compareTextTies(QStringView a, QStringView b, bool caseInsensitive);
 
 // The whole comparison (-1, 0, 1), computing the keys on the spot.
 int compareText(const QString &a, const QString &b, bool caseInsensitive);

@@ -348,6 +348,7 @@ private:
     TRecord *newRecord() const;
     void buildView();
     void sortView(std::vector<TRecord *> &view) const;
+    bool sortViewByText(std::vector<TRecord *> &view) const;
     std::unique_ptr<FilterExpression> compileFilter(const QString &text);
     void refilter();
     void openView();

@@ -151,11 +151,28 @@ void TovClient::buildView()
     m_view.assign(std::move(view));
 }
 
-// Sorts records by the index order. A leading whole-number field is compared from a copy of its
-// values taken once, the rest of the order only on ties.
+namespace {
+
+// The first four characters of a text sort key packed so that comparing two packs as numbers
+// orders them as the keys' starts; most comparisons of a sort end there, without touching the
+// keys' characters.
+quint64 keyPrefix(QStringView key)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = (prefix << 16) | (i < key.size() ? key[i].unicode() : 0);
+    return prefix;
+}
+
+} // namespace
+
+// Sorts records by the index order. A leading whole-number or text field is compared from a copy
+// of its values (or sort keys) taken once, the rest of the order only on ties.
 void TovClient::sortView(std::vector<TRecord *> &view) const
 {
     const TField *first = m_orderFields.front();
+    if (first->m_storeIndex >= 0 && m_orderText.front() && sortViewByText(view))
+        return;
     if (first->m_storeIndex < 0 || valueKind(first->m_type) != TValueKind::Integer) {
         std::sort(view.begin(), view.end(), ViewLess{this});
         return;
@@ -188,6 +205,58 @@ void TovClient::sortView(std::vector<TRecord *> &view) const
     });
     for (std::size_t i = 0; i < items.size(); ++i)
         view[i] = items[i].record;
+}
+
+// The sort of a view led by a text field; false (view untouched) when a value is not stored as
+// text, which the general comparison then handles.
+bool TovClient::sortViewByText(std::vector<TRecord *> &view) const
+{
+    const std::size_t storeIndex = static_cast<std::size_t>(m_orderFields.front()->m_storeIndex);
+    struct Item {
+        quint64 prefix;
+        QStringView key;    // into the record's cached sort key
+        QStringView text;   // into the stored value
+        bool valid;
+        TRecord *record;
+    };
+    std::vector<Item> items;
+    items.reserve(view.size());
+    for (TRecord *r : view) {
+        const QVariant &v = r->values[storeIndex];
+        if (!v.isValid()) {
+            items.push_back({0, {}, {}, false, r});
+            continue;
+        }
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        const QString &key = orderKey(r, 0);
+        items.push_back({keyPrefix(key), key, *static_cast<const QString *>(v.constData()), true, r});
+    }
+    const bool descending = m_orderDescending.front();
+    const bool caseInsensitive = m_orderCaseInsensitive.front();
+    const bool single = m_orderFields.size() == 1;
+    const auto compare = [caseInsensitive](const Item &a, const Item &b) {
+        if (a.valid != b.valid)   // nulls first, as compareRecords has it
+            return a.valid ? 1 : -1;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        if (!a.valid)
+            return 0;
+        const int c = a.key.compare(b.key);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return compareTextTies(a.text, b.text, caseInsensitive);
+    };
+    // The view comes in natural order, so a stable sort leaves ties of a one-field order in it.
+    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        const int c = compare(a, b);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return !single && compareRecords(a.record, b.record) < 0;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i)
+        view[i] = items[i].record;
+    return true;
 }
 
 int TovClient::placeInView(TRecord *record)

@@ -790,6 +790,7 @@ TEST(ClientIndex, TextInGreekAlphabeticalOrderWithLatinAsUsual)
 {
     auto ds = makeItems(false);
     ds->AddIndex(QStringLiteral("ixNameCI"), QStringLiteral("NAME"), ixCaseInsensitive);
+    ds->AddIndex(QStringLiteral("ixNameDesc"), QStringLiteral("NAME"), ixDescending);
     ds->CreateDataSet();
     const char *names[] = {"Ωρα", "Όργανο", "Έλεγχος", "Αβγ", "άλφα", "αλφα", "ΑΛΦΑ", "ελιά", "Zeta", "alpha",
                            "Beta", "Αβγ", "σοφός", "σοφοσ", "Ίσως", "ιδέα", "ϊδιο"};
@@ -810,6 +811,10 @@ TEST(ClientIndex, TextInGreekAlphabeticalOrderWithLatinAsUsual)
     ds->SetIndexName(QStringLiteral("ixNameCI"));
     EXPECT_EQ(order(), QString::fromUtf8("alpha/10 Beta/11 Zeta/9 Αβγ/4 Αβγ/12 αλφα/6 ΑΛΦΑ/7 άλφα/5 Έλεγχος/3 "
                                          "ελιά/8 ιδέα/16 ϊδιο/17 Ίσως/15 Όργανο/2 σοφοσ/14 σοφός/13 Ωρα/1"));
+    // Descending turns the letters round, not the natural order of equal texts.
+    ds->SetIndexName(QStringLiteral("ixNameDesc"));
+    EXPECT_EQ(order(), QString::fromUtf8("Ωρα/1 σοφός/13 σοφοσ/14 Όργανο/2 Ίσως/15 ϊδιο/17 ιδέα/16 ελιά/8 "
+                                         "Έλεγχος/3 άλφα/5 ΑΛΦΑ/7 αλφα/6 Αβγ/4 Αβγ/12 Zeta/9 Beta/11 alpha/10"));
 
     // A record posted later lands at its place; a search through the index finds by the same order.
     ds->SetIndexFieldNames(QStringLiteral("NAME"));
