@@ -67,6 +67,7 @@ bool TovClient::UndoLastChange(bool followChange)
     case packet::ckModify:
         removeFromView(change.row);
         change.replaced->state &= static_cast<quint8>(~packet::rsOriginal);
+        change.replaced->order = change.row->order;   // the keys may have been spread out since
         m_all.set(naturalPosition(change.row->order), change.replaced);
         change.row->state = packet::rsUnused;
         back = change.replaced;

@@ -357,6 +357,7 @@ private:
     int viewPosition(const TRecord *record) const;
     bool passesFilter(const TRecord *record);
     std::int64_t orderKeyBefore(const TRecord *next);
+    void spreadOrder(std::size_t pos);
     void renumberOrder();
     void beginInsert(bool append);
     void computeCalcFields(TRecord *record, std::vector<QVariant> &out);

@@ -287,11 +287,49 @@ void TovClient::removeFromView(TRecord *record)
         m_view.erase(static_cast<std::size_t>(pos));
 }
 
+// Spreads out the natural-order keys around position pos (the record there and the one before it)
+// so that there is room between them. Only a neighbourhood is renumbered: the smallest window
+// around pos whose records fit in the keys it spans at a gap of kMinGap or more, so that a long
+// run of inserts in one place costs about the same per insert however large the dataset is.
+void TovClient::spreadOrder(std::size_t pos)
+{
+    constexpr std::int64_t kMinGap = std::int64_t(1) << 12;
+    const std::size_t n = m_all.size();
+    for (std::size_t half = 8;; half *= 2) {
+        const std::size_t a = pos > half ? pos - half : 0;
+        const std::size_t b = std::min(n, pos + half);
+        const auto count = static_cast<std::int64_t>(b - a);
+        // Past either end of the dataset the keys are free.
+        const std::int64_t low = a > 0 ? m_all[a - 1]->order : m_all[0]->order - count * kOrderGap;
+        const std::int64_t high = b < n ? m_all[b]->order : m_all[n - 1]->order + count * kOrderGap;
+        const std::int64_t gap = (high - low) / (count + 1);
+        if (gap < kMinGap && (a > 0 || b < n))
+            continue;
+        if (gap < kMinGap) {   // the whole dataset is crowded: start the keys afresh
+            renumberOrder();
+            return;
+        }
+        const std::int64_t last = m_lastInsertOrder;
+        std::int64_t key = low;
+        for (std::size_t i = a; i < b; ++i) {
+            TRecord *r = m_all[i];
+            key += gap;
+            if (r->order == last)
+                m_lastInsertOrder = key;
+            r->order = key;
+        }
+        return;
+    }
+}
+
 void TovClient::renumberOrder()
 {
+    const std::int64_t last = m_lastInsertOrder;
     std::int64_t key = 0;
     for (TRecord *r : m_all) {
         key += kOrderGap;
+        if (r->order == last)
+            m_lastInsertOrder = key;
         r->order = key;
     }
 }
@@ -319,7 +357,7 @@ std::int64_t TovClient::orderKeyBefore(const TRecord *next)
                 key = lo + kRunStep;
             return m_lastInsertOrder = key;
         }
-        renumberOrder();
+        spreadOrder(pos);
     }
     raise(QStringLiteral("Record order exhausted"));
 }

@@ -49,4 +49,52 @@ TEST(InsertOrder, LongRunsInEveryPatternKeepTheNaturalOrder)
     }
 }
 
+// A long run of inserts spreads out the keys of the records around it; a version taken back by an
+// undo must come back at its place all the same, and later inserts still land where they go.
+TEST(InsertOrder, UndoAfterTheKeysWereSpreadOutKeepsTheNaturalOrder)
+{
+    TovClient ds;
+    ds.AddField(QStringLiteral("N"), TFieldType::ftInteger);
+    ds.CreateDataSet();
+    TField *n = ds.FieldByName(QStringLiteral("N"));
+    for (int i = 1; i <= 20; ++i) {
+        ds.Append();
+        n->SetAsInteger(i * 10000);
+        ds.Post();
+    }
+    ASSERT_TRUE(ds.Locate(QStringLiteral("N"), 100000));
+    ds.Edit();
+    n->SetAsInteger(100001);
+    ds.Post();
+    // Just before the record before the edited one: before the newest record or back before the
+    // one it went before, at random.
+    ASSERT_TRUE(ds.Locate(QStringLiteral("N"), 90000));
+    QRandomGenerator random(7);
+    for (int i = 1; i <= 3000; ++i) {
+        const int anchor = n->AsInteger();
+        ds.Insert();
+        n->SetAsInteger(i);
+        ds.Post();
+        if (random.bounded(2) == 0)
+            ASSERT_TRUE(ds.Locate(QStringLiteral("N"), anchor));
+    }
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(ds.UndoLastChange(false));
+    ASSERT_TRUE(ds.UndoLastChange(false));   // the edit
+    ASSERT_TRUE(ds.Locate(QStringLiteral("N"), 110000));
+    ds.Insert();
+    n->SetAsInteger(105000);
+    ds.Post();
+    std::vector<int> shown;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        shown.push_back(int(n->AsInteger()));
+    std::vector<int> expected;
+    for (int i = 1; i <= 20; ++i) {
+        if (i == 11)
+            expected.push_back(105000);
+        expected.push_back(i * 10000);
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 } // namespace
