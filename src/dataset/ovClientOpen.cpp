@@ -177,7 +177,6 @@ void TovClient::Close()
         BeforeClose(*this);
     clearRecords();
     m_filter.reset();
-    m_recentFilters.clear();   // they point at this opening's fields
     m_state = TDataSetState::dsInactive;
     // Fields that came from a packet go with its data.
     if (!HasPersistentFields()) {

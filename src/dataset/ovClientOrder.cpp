@@ -12,25 +12,7 @@ std::unique_ptr<FilterExpression> TovClient::compileFilter(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return nullptr;
-    for (auto it = m_recentFilters.begin(); it != m_recentFilters.end(); ++it) {
-        if (it->first == text) {
-            std::unique_ptr<FilterExpression> expression = std::move(it->second);
-            m_recentFilters.erase(it);
-            return expression;
-        }
-    }
     return std::make_unique<FilterExpression>(text, [this](const QString &n) { return FieldByName(n); });
-}
-
-// Keeps the expression in force (compiled from m_filterText) among the recent ones, as it goes.
-void TovClient::retireFilter()
-{
-    constexpr std::size_t kRecentFilters = 4;
-    if (!m_filter)
-        return;
-    m_recentFilters.emplace(m_recentFilters.begin(), m_filterText, std::move(m_filter));
-    if (m_recentFilters.size() > kRecentFilters)
-        m_recentFilters.pop_back();
 }
 
 // A text that does not parse raises before anything changes: the previous text, expression and
@@ -45,7 +27,6 @@ void TovClient::SetFilter(const QString &text)
     }
     CheckBrowseMode();
     std::unique_ptr<FilterExpression> expression = compileFilter(text);
-    retireFilter();
     m_filterText = text;
     m_filter = std::move(expression);
     refilter();
@@ -62,7 +43,6 @@ void TovClient::SetFiltered(bool value)
     }
     CheckBrowseMode();
     std::unique_ptr<FilterExpression> expression = value ? compileFilter(m_filterText) : nullptr;
-    retireFilter();
     m_filtered = value;
     m_filter = std::move(expression);
     refilter();

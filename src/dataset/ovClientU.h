@@ -417,10 +417,6 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     std::unique_ptr<FilterExpression> m_filter;   // compiled m_filterText while open and filtered
-    // Expressions of the filter texts in force lately, newest first: a handler that switches the
-    // filter off and on with the same few texts on every move does not parse them each time.
-    std::vector<std::pair<QString, std::unique_ptr<FilterExpression>>> m_recentFilters;
-    void retireFilter();
     QString m_indexFieldNames;
     QString m_indexName;
     std::vector<TField *> m_orderFields;

@@ -786,36 +786,6 @@ TEST(ClientFilter, ATextThatDoesNotParseLeavesThePreviousFilterInForce)
     EXPECT_EQ(ds->RecordCount(), 4);
 }
 
-// A handler switches the filter off, sets a text and on again on every move, going back and forth
-// among a few texts: each switch shows exactly what its own text selects.
-TEST(ClientFilter, TextsSwitchedBackAndForthEachSelectTheirOwnRecords)
-{
-    auto ds = makeItems();
-    for (qint64 id : {1, 2, 3, 4, 5})
-        add(*ds, id, id % 2 ? QStringLiteral("odd") : QStringLiteral("even"), double(id));
-    const struct {
-        const char *text;
-        QList<qint64> shown;
-    } cases[] = {{"ID = 2", {2}}, {"NAME = 'odd'", {1, 3, 5}}, {"ID = 2", {2}}, {"ID > 3", {4, 5}},
-                 {"NAME = 'odd'", {1, 3, 5}}, {"ID = 3 or ID = 4", {3, 4}}, {"ID > 3", {4, 5}},
-                 {"ID = 2", {2}}, {"NAME = 'odd'", {1, 3, 5}}};
-    for (int round = 0; round < 2; ++round) {
-        for (const auto &c : cases) {
-            SCOPED_TRACE(c.text);
-            ds->SetFiltered(false);
-            ds->SetFilter(QLatin1String(c.text));
-            ds->SetFiltered(true);
-            EXPECT_EQ(ids(*ds), c.shown);
-        }
-        // The same texts again after the dataset was closed and opened anew.
-        ds->SetFiltered(false);
-        ds->Close();
-        ds->CreateDataSet();
-        for (qint64 id : {1, 2, 3, 4, 5})
-            add(*ds, id, id % 2 ? QStringLiteral("odd") : QStringLiteral("even"), double(id));
-    }
-}
-
 TEST(ClientIndex, TextInGreekAlphabeticalOrderWithLatinAsUsual)
 {
     auto ds = makeItems(false);
