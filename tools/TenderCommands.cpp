@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // Answers the chooser with the folder given on the command line and collects what the read would
@@ -161,8 +164,10 @@ int openTenderCommand(const QStringList &args)
     }
 
     printOut(openedOfferReport(ui.messages, ui.composite, ui.offerSaved, completed, asJson));
-    DestroyDataModules();
-    return completed ? kExitOk : kExitFailure;
+    // Everything is written (files whole, the report printed): the records of a large package are
+    // left to the system with the process instead of being freed one by one.
+    std::fflush(nullptr);
+    std::_Exit(completed ? kExitOk : kExitFailure);
 }
 
 } // namespace tool
