@@ -324,6 +324,8 @@ bool TDbGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 void TDbGridModel::reset()
 {
+    m_lastResetEndedEdit = m_editJustEnded;
+    m_editJustEnded = false;
     beginResetModel();
     m_rowCount = liveRowCount();
     m_lastRow = CurrentRow();
@@ -366,6 +368,7 @@ void TDbGridModel::rowChangedAll(int row)
 
 void TDbGridModel::activeChanged()
 {
+    m_editJustEnded = false;
     reset();
 }
 
@@ -376,6 +379,7 @@ void TDbGridModel::dataSetChanged()
 
 void TDbGridModel::dataSetScrolled()
 {
+    m_editJustEnded = false;
     syncRowCount();
     const int row = CurrentRow();
     const int previous = m_lastRow;
@@ -389,6 +393,7 @@ void TDbGridModel::dataSetScrolled()
 
 void TDbGridModel::recordChanged(TField *field)
 {
+    m_editJustEnded = false;
     syncRowCount();
     const int row = CurrentRow();
     if (row < 0 || row >= m_rowCount)
@@ -427,6 +432,8 @@ void TDbGridModel::stateChanged()
     if (row >= 0 && row < m_rowCount)
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
     m_lastRow = row;
+    // A post or cancel follows with a reset that changed no other row.
+    m_editJustEnded = m_dataSet && m_dataSet->State() == TDataSetState::dsBrowse;
 }
 
 // --- Cell editors ------------------------------------------------------------------------------
@@ -562,13 +569,14 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         // A post resets the model too: then only the current row can hold a new value. Every
-        // line is measured when the lines themselves came or went.
+        // line is measured when lines came or went or new data arrived (another tender may have
+        // as many lines as the last one).
         const int rows = m_model->rowCount();
-        if (rows != m_fittedRows) {
+        if (rows == m_fittedRows && m_model->LastResetEndedAnEdit()) {
+            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
+        } else {
             m_fittedRows = rows;
             fitValueColumns(0, rows - 1);
-        } else {
-            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
         }
         followDataSet(m_model->CurrentRow());
     });

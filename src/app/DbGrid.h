@@ -48,6 +48,9 @@ public:
 
     // The dataset's current display row (-1: none).
     int CurrentRow() const;
+    // True when the last reset only ended an edit (post, cancel, delete): the other rows kept
+    // their values. Any other reset may have brought new data.
+    bool LastResetEndedAnEdit() const { return m_lastResetEndedEdit; }
     // Moves the dataset to a row; a pending edit is posted first. Raises what the dataset raises.
     void MoveToRow(int row);
 
@@ -88,6 +91,8 @@ private:
     int m_rowCount = 0;          // the row count the views were last told
     int m_lastRow = -1;          // current row when last seen
     int m_insertRow = -1;        // row of the record being inserted
+    bool m_editJustEnded = false;       // the last notification put the dataset back to browse
+    bool m_lastResetEndedEdit = false;
     int m_announcedInsert = -1;  // row being announced as inserted (already in the dataset)
     int m_announcedRemove = -1;  // row being announced as removed (already gone)
 };

@@ -335,3 +335,46 @@ TEST_F(EditGridFixture, TitlesAndValuesAreNeverCut)
     data.items->Post();
     EXPECT_GT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(u"123456789"_s));
 }
+
+// Another tender with as many lines as the last brings its own values: a wider number must not be
+// cut because the line count stayed. A post measures its own row.
+TEST_F(GridFixture, NewDataWithTheSameLineCountIsMeasuredAgain)
+{
+    // The wide value goes to a line that is not the current one.
+    const auto editedQuietly = [](TovClient &items) {
+        const TControlsGuard quiet(items);
+        items.SetRecNo(2);
+        items.Edit();
+        items.FieldByName(u"QTY"_s)->SetAsInteger(2000000000);
+        items.Post();
+        items.First();
+    };
+    const auto reloaded = [](TovClient &items) {
+        packet::DataPacket p = items.Data();
+        p.rows[1].values[2] = qint64(2000000000);
+        items.SetData(p);
+    };
+    const std::function<void(TovClient &)> ways[] = {editedQuietly, reloaded};
+    const QStringList narrow{TGridColumn::Entry(u"QTY"_s, 2, u"Π."_s, false)};
+    const int wide = grid.fontMetrics().horizontalAdvance(u"2000000000"_s);
+    for (const auto &replace : ways) {
+        TItems fresh{5};
+        grid.SetSelected(narrow);   // widths only grow: start each case narrow
+        grid.SetDataSet(fresh.items.get());
+        ASSERT_LT(grid.columnWidth(0), wide);
+        replace(*fresh.items);
+        EXPECT_EQ(grid.Model()->rowCount(), 5);
+        EXPECT_GT(grid.columnWidth(0), wide);
+        grid.SetDataSet(data.items.get());
+    }
+
+    TItems fresh{5};
+    grid.SetSelected(narrow);
+    grid.SetDataSet(fresh.items.get());
+    fresh.items->SetRecNo(3);
+    fresh.items->Edit();
+    fresh.items->FieldByName(u"QTY"_s)->SetAsInteger(2000000000);
+    fresh.items->Post();
+    EXPECT_GT(grid.columnWidth(0), wide);
+    grid.SetDataSet(data.items.get());
+}
