@@ -10,6 +10,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# Renders the icon PNGs of packaging/icons from the SVG again when it changes.
+packages+=(imagemagick librsvg2-bin)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

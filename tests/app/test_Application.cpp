@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -68,4 +69,15 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(calendar.locale().language(), QLocale::Greek);
     EXPECT_EQ(calendar.locale().monthName(3, QLocale::LongFormat), u"Μαρτίου"_s);
     EXPECT_EQ(calendar.locale().standaloneMonthName(3), u"Μάρτιος"_s);
+}
+
+TEST(ProgramIcon, EveryWindowCarriesItInThreeSizes)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+    for (int size : {48, 128, 256})
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    QWidget window;
+    EXPECT_FALSE(window.windowIcon().isNull());
 }
