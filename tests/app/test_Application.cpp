@@ -65,6 +65,8 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"Άκυρο"_s);
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), u"Προεπισκόπηση εκτύπωσης"_s);
     EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "Job Control"), u"Έλεγχος εργασίας"_s);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Αναζήτηση σε:"_s);
+    EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Type", "All other platforms"), u"Τύπος"_s);
     EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "None", "CUPS Banner page"), u"Καμία"_s);
 
     QCalendarWidget calendar;
