@@ -100,6 +100,35 @@ void BM_ImportAndSave(benchmark::State &state)
 }
 BENCHMARK(BM_ImportAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same import into a catalogue of 100,000 that the window shows sorted by description, or
+// with a search in force, or both: each new record finds its place in the order and is checked
+// against the search, and the cursor (before which each goes) is not at the natural start.
+void BM_ImportIntoShownCatalogue(benchmark::State &state)
+{
+    const bool sorted = state.range(0) & 1;
+    const bool searched = state.range(0) & 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TovClient &catalogue = importedCatalogue();
+        if (sorted)
+            SortSupplData(catalogue, QStringLiteral("DescEidosSuppl"));
+        if (searched) {
+            catalogue.SetFilter(QStringLiteral("DescEidosSuppl like '%latex%'"));
+            catalogue.SetFiltered(true);
+        }
+        catalogue.MoveBy(catalogue.RecordCount() / 2);
+        state.ResumeTiming();
+        ImportSupplDataFile(catalogue, importFile().path, u',');
+        ShowSupplDataFromStart(catalogue);
+        benchmark::DoNotOptimize(catalogue.RecordCount());
+        state.PauseTiming();
+        DestroyDataModules();
+        state.ResumeTiming();
+    }
+}
+// 0: in natural order; 1: sorted; 2: searched; 3: sorted and searched.
+BENCHMARK(BM_ImportIntoShownCatalogue)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_StartUpLoad(benchmark::State &state)
 {
     importedCatalogue();

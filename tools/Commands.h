@@ -31,6 +31,13 @@ int dumpCommand(const QStringList &args);
 int convertCommand(const QStringList &args);
 int makeDemoTenderCommand(const QStringList &args);
 int openTenderCommand(const QStringList &args);
+int openWorkCommand(const QStringList &args);
+int saveWorkCommand(const QStringList &args);
+int makeMediaCommand(const QStringList &args);
+int checkMediumCommand(const QStringList &args);
+
+// What open-tender prints of the offer just read (with asJson the JSON document); open-work too.
+QByteArray openedOfferReport(const QStringList &messages, bool composite, bool offerSaved, bool completed, bool asJson);
 int importCatalogueCommand(const QStringList &args);
 int printCommand(const QStringList &args);
 

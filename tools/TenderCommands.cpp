@@ -28,7 +28,7 @@ public:
     {
         // The chooser makes the chosen folder the current one; the read relies on it.
         if (!QDir::setCurrent(m_folder))
-            throw EFileError(QStringLiteral("Cannot open folder \"%1\"").arg(m_folder));
+            throw EFileError(QStringLiteral("Δεν είναι δυνατό να ανοιχτεί ο φάκελος \"%1\"").arg(m_folder));
         return TChooserAnswer{WithTrailingSeparator(m_folder), {}};
     }
     void ShowMessage(const QString &text) override { messages << text; }
@@ -94,6 +94,45 @@ int makeDemoTenderCommand(const QStringList &args)
     return kExitOk;
 }
 
+QByteArray openedOfferReport(const QStringList &messages, bool composite, bool offerSaved, bool completed, bool asJson)
+{
+    QByteArray out;
+    if (asJson) {
+        JsonWriter json(out);
+        json.beginObject();
+        json.key(u"messages");
+        json.beginArray();
+        for (const QString &m : messages)
+            json.string(m);
+        json.endArray();
+        json.key(u"composite");
+        json.boolean(composite);
+        json.key(u"offerSaved");
+        json.boolean(offerSaved);
+        json.key(u"datasets");
+        json.beginObject();
+        TDmBrief &brief = *DmBrief;
+        for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                              brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion,
+                              dmPromLookup->cdsLkSupplCat})
+            writeDataSet(json, ds);
+        for (TovClient *ds : dmPromLookup->PackageDataSets())
+            if (ds != dmPromLookup->cdsLkSupplCat)
+                writeDataSet(json, ds);
+        json.endObject();
+        json.endObject();
+        json.newline();
+    } else {
+        for (const QString &m : messages)
+            out += "message: " + m.toUtf8() + '\n';
+        if (completed)
+            out += "read " + QByteArray::number(DmBrief->cdsProsforesD->RecordCount()) + " offer lines, "
+                + QByteArray::number(DmBrief->cdsProsfEidhExa->Active() ? DmBrief->cdsProsfEidhExa->RecordCount() : 0)
+                + " components" + (composite ? " (composite tender)" : "") + '\n';
+    }
+    return out;
+}
+
 int openTenderCommand(const QStringList &args)
 {
     QString folder;
@@ -121,41 +160,7 @@ int openTenderCommand(const QStringList &args)
         ui.messages << QString::fromLocal8Bit(e.what());
     }
 
-    QByteArray out;
-    if (asJson) {
-        JsonWriter json(out);
-        json.beginObject();
-        json.key(u"messages");
-        json.beginArray();
-        for (const QString &m : ui.messages)
-            json.string(m);
-        json.endArray();
-        json.key(u"composite");
-        json.boolean(ui.composite);
-        json.key(u"offerSaved");
-        json.boolean(ui.offerSaved);
-        json.key(u"datasets");
-        json.beginObject();
-        TDmBrief &brief = *DmBrief;
-        for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                              brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion,
-                              dmPromLookup->cdsLkSupplCat})
-            writeDataSet(json, ds);
-        for (TovClient *ds : dmPromLookup->PackageDataSets())
-            if (ds != dmPromLookup->cdsLkSupplCat)
-                writeDataSet(json, ds);
-        json.endObject();
-        json.endObject();
-        json.newline();
-    } else {
-        for (const QString &m : ui.messages)
-            out += "message: " + m.toUtf8() + '\n';
-        if (completed)
-            out += "read " + QByteArray::number(DmBrief->cdsProsforesD->RecordCount()) + " offer lines, "
-                + QByteArray::number(DmBrief->cdsProsfEidhExa->Active() ? DmBrief->cdsProsfEidhExa->RecordCount() : 0)
-                + " components" + (ui.composite ? " (composite tender)" : "") + '\n';
-    }
-    printOut(out);
+    printOut(openedOfferReport(ui.messages, ui.composite, ui.offerSaved, completed, asJson));
     DestroyDataModules();
     return completed ? kExitOk : kExitFailure;
 }

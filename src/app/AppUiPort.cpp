@@ -14,6 +14,7 @@
 
 std::function<bool(TfrmGetDir &)> TAppUiPort::ChooserHook;
 std::function<TUiPort::TAnswer(const QString &, unsigned)> TAppUiPort::AskHook;
+std::function<void(int)> TAppUiPort::HourglassHook;
 
 namespace {
 
@@ -44,6 +45,9 @@ std::optional<TChooserAnswer> TAppUiPort::ChooseFolder(const TChooserRequest &re
     const bool accepted = ChooserHook ? ChooserHook(chooser) : chooser.exec() == QDialog::Accepted;
     if (!accepted)
         return std::nullopt;
+    // The work that follows the answer keeps the window busy: it is drawn without the chooser first.
+    chooser.hide();
+    m_window.repaint();
     return TChooserAnswer{chooser.ChosenFolder(), chooser.FileName()};
 }
 
@@ -62,6 +66,10 @@ void TAppUiPort::Hourglass(int milliseconds)
     // The pause lets the medium settle before the next step. The window keeps painting, but
     // takes no input meanwhile.
     TWaitCursor wait;
+    if (HourglassHook) {
+        HourglassHook(milliseconds);
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds) {

@@ -30,6 +30,8 @@ public:
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
+    // Test hook: stands in for the hourglass pause.
+    static std::function<void(int milliseconds)> HourglassHook;
     // Test hook: answers Ask instead of the message box.
     static std::function<TAnswer(const QString &text, unsigned buttons)> AskHook;
 

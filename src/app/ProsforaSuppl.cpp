@@ -682,10 +682,13 @@ void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // A value still in an editor belongs to the offer that the question is about.
-    UpdateFocusedControl();
+    // A value still in an editor belongs to the offer that the question is about; if it is refused,
+    // the window stays.
     bool mayClose = false;
-    RunGuarded([&] { mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup); });
+    RunGuarded([&] {
+        UpdateFocusedControl();
+        mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup);
+    });
     if (mayClose)
         event->accept();
     else
@@ -704,7 +707,7 @@ void TfrmProsforaSuppl::EndSession()
     // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
     // may be shown either, so a failure here is left unreported.
     if (!FOfferSaved && m_brief && m_promLookup) {
-        UpdateFocusedControl();
+        IgnoringErrors([] { UpdateFocusedControl(); });
         IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
     }
     QCoreApplication::exit(0);

@@ -48,9 +48,11 @@ private:
         if (m_pos >= m_text.size())
             return;
         const QChar c = m_text[m_pos];
+        // Token texts share the filter text or static strings: a filter is parsed whenever a
+        // rule sets one, often once per record.
         if (c == u'(' || c == u')' || c == u',') {
             m_tok.kind = c == u'(' ? Tok::LParen : c == u')' ? Tok::RParen : Tok::Comma;
-            m_tok.text = c;
+            m_tok.text = c == u'(' ? QStringLiteral("(") : c == u')' ? QStringLiteral(")") : QStringLiteral(",");
             ++m_pos;
             return;
         }
@@ -87,7 +89,7 @@ private:
                     ++m_pos;
             }
             m_tok.kind = Tok::Number;
-            m_tok.text = m_text.mid(start, m_pos - start);
+            m_tok.text = QString::fromRawData(m_text.constData() + start, m_pos - start);
             return;
         }
         if (c == u'[') {
@@ -104,23 +106,25 @@ private:
             while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_'))
                 ++m_pos;
             m_tok.kind = Tok::Ident;
-            m_tok.text = m_text.mid(start, m_pos - start);
+            m_tok.text = QString::fromRawData(m_text.constData() + start, m_pos - start);
             return;
         }
-        static const char *const ops[] = {"<>", "<=", ">=", "=", "<", ">", "-", "+", "*", "/"};
-        for (const char *op : ops) {
-            const QLatin1String o(op);
-            if (QStringView(m_text).mid(m_pos).startsWith(o)) {
+        static const QString ops[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                      QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+                                      QStringLiteral("-"),  QStringLiteral("+"),  QStringLiteral("*"),
+                                      QStringLiteral("/")};
+        for (const QString &op : ops) {
+            if (QStringView(m_text).mid(m_pos).startsWith(op)) {
                 m_tok.kind = Tok::Op;
-                m_tok.text = o;
-                m_pos += o.size();
+                m_tok.text = op;
+                m_pos += op.size();
                 return;
             }
         }
         fail(QStringLiteral("απρόσμενος χαρακτήρας '%1'").arg(c));
     }
 
-    QString m_text;
+    QString m_text;   // token texts point into it while parsing
     qsizetype m_pos = 0;
     Token m_tok;
 };
@@ -145,6 +149,8 @@ NodePtr makeNode(Node::Kind kind)
 {
     auto n = std::make_unique<Node>();
     n->kind = kind;
+    if (kind != Node::Field && kind != Node::Literal)
+        n->kids.reserve(2);
     return n;
 }
 

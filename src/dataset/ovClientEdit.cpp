@@ -147,10 +147,9 @@ void TovClient::Post()
         }
     }
     const int oldCur = m_state == TDataSetState::dsInsert ? m_insertRow : m_cur;
-    placeInView(posted);
+    const int pos = placeInView(posted);
     m_modified = false;
     m_state = TDataSetState::dsBrowse;
-    const int pos = viewPosition(posted);
     moveCursorTo(pos >= 0 ? pos : oldCur);
     m_eof = m_bof = m_view.empty();
     notify([](TDataSetObserver *o) { o->stateChanged(); });

@@ -45,10 +45,13 @@ static QString foldFieldName(const QString &name)
     for (QChar c : name)
         if (c.unicode() >= 128)
             return name.toCaseFolded();
+    const auto upper = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (upper == name.cend())
+        return name;
     QString folded = name;
-    for (QChar &c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
+    for (qsizetype i = upper - name.cbegin(); i < folded.size(); ++i)
+        if (folded[i] >= u'A' && folded[i] <= u'Z')
+            folded[i] = QChar(folded[i].unicode() + 32);
     return folded;
 }
 

@@ -228,6 +228,11 @@ void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int
 
 void TovClient::SetData(const packet::DataPacket &data)
 {
+    SetData(packet::DataPacket(data));
+}
+
+void TovClient::SetData(packet::DataPacket &&data)
+{
     Close();
     if (!HasPersistentFields()) {
         m_fields.clear();
@@ -240,14 +245,26 @@ void TovClient::SetData(const packet::DataPacket &data)
     bindFields();
     clearRecords();
 
-    // Rows become record versions; the change log links them.
+    // Rows become record versions; the change log links them. When the packet's columns are the
+    // stored fields in their order (the usual case), a row's values become the record's in place.
     const std::vector<std::uint32_t> log = data.changeLog();
     const std::size_t rowCount = data.rows.size();
+    bool sameColumns = data.fields.size() == static_cast<std::size_t>(m_storedCount);
+    for (const auto &f : m_fields)
+        if (f->m_storeIndex >= 0 && columnOf[static_cast<std::size_t>(f->m_index)] != f->m_storeIndex)
+            sameColumns = false;
     std::vector<TRecord *> byRow(rowCount, nullptr);
     m_versions.reserve(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i) {
-        const packet::Row &row = data.rows[i];
-        std::unique_ptr<TRecord> r(newRecord());
+        packet::Row &row = data.rows[i];
+        std::unique_ptr<TRecord> r;
+        if (sameColumns && row.values.size() == data.fields.size()) {
+            r = std::make_unique<TRecord>();
+            r->values = std::move(row.values);
+            r->assigned.assign(static_cast<std::size_t>(m_storedCount), false);
+        } else {
+            r.reset(newRecord());
+        }
         r->state = log.empty() ? packet::rsUnchanged : row.state;
         for (const auto &f : m_fields) {
             const int c = columnOf[static_cast<std::size_t>(f->m_index)];
@@ -255,7 +272,8 @@ void TovClient::SetData(const packet::DataPacket &data)
                 continue;
             const auto si = static_cast<std::size_t>(f->m_storeIndex);
             const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
-            const QVariant &v = static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)] : QVariant();
+            const QVariant &v = static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)]
+                                                                                : r->values[si];
             r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
             r->assigned[si] = !notChanged;
         }

@@ -305,6 +305,7 @@ public:
     // compatible type, otherwise raises and stays closed; without persistent fields the fields
     // come from the packet.
     void SetData(const packet::DataPacket &data);
+    void SetData(packet::DataPacket &&data);
 
     // Dataset files: the compressed container, or the plain packet in either form.
     void SaveDataFile(const QString &fileName, TCompressionLevel level);
@@ -346,10 +347,11 @@ private:
     void clearRecords();
     TRecord *newRecord() const;
     void buildView();
+    void sortView(std::vector<TRecord *> &view) const;
     std::unique_ptr<FilterExpression> compileFilter(const QString &text);
     void refilter();
     void openView();
-    void placeInView(TRecord *record);
+    int placeInView(TRecord *record);   // its view position, -1 when the filter hides it
     void removeFromView(TRecord *record);
     int viewPosition(const TRecord *record) const;
     bool passesFilter(const TRecord *record);
@@ -390,6 +392,7 @@ private:
     std::vector<std::unique_ptr<TRecord>> m_versions;
     TRecordSeq m_all;
     std::size_t naturalPosition(std::int64_t order) const;   // first record at or after order
+    std::int64_t m_lastInsertOrder = INT64_MIN;   // natural-order key given to the latest insert
     TRecordSeq m_view;
     std::vector<TChangeEntry> m_changeLog;
     std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried

@@ -144,17 +144,60 @@ void TovClient::buildView()
     for (TRecord *r : m_all)
         if (passesFilter(r))
             view.push_back(r);
-    if (!m_orderFields.empty())
-        std::stable_sort(view.begin(), view.end(), ViewLess{this});
+    // Records mostly arrive in index order already (files are written that way): one pass then
+    // replaces the sort.
+    if (!m_orderFields.empty() && !std::is_sorted(view.begin(), view.end(), ViewLess{this}))
+        sortView(view);
     m_view.assign(std::move(view));
 }
 
-void TovClient::placeInView(TRecord *record)
+// Sorts records by the index order. A leading whole-number field is compared from a copy of its
+// values taken once, the rest of the order only on ties.
+void TovClient::sortView(std::vector<TRecord *> &view) const
+{
+    const TField *first = m_orderFields.front();
+    if (first->m_storeIndex < 0 || valueKind(first->m_type) != TValueKind::Integer) {
+        std::sort(view.begin(), view.end(), ViewLess{this});
+        return;
+    }
+    struct Item {
+        qint64 key;
+        bool valid;
+        TRecord *record;
+    };
+    std::vector<Item> items;
+    items.reserve(view.size());
+    for (TRecord *r : view) {
+        const QVariant &v = r->values[static_cast<std::size_t>(first->m_storeIndex)];
+        const bool valid = v.isValid();
+        if (valid && v.typeId() != QMetaType::LongLong) {
+            std::sort(view.begin(), view.end(), ViewLess{this});
+            return;
+        }
+        items.push_back({valid ? *static_cast<const qint64 *>(v.constData()) : 0, valid, r});
+    }
+    const bool descending = m_orderDescending.front();
+    const bool single = m_orderFields.size() == 1;
+    // The view comes in natural order, so a stable sort leaves ties of a one-field order in it.
+    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        // Nulls first, as compareRecords has it; a descending order turns that round too.
+        const int c = a.valid != b.valid ? (a.valid ? 1 : -1) : a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return !single && compareRecords(a.record, b.record) < 0;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i)
+        view[i] = items[i].record;
+}
+
+int TovClient::placeInView(TRecord *record)
 {
     if (!passesFilter(record))
-        return;
+        return -1;
     const ViewLess less{this};
-    m_view.insert(m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); }), record);
+    const std::size_t pos = m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); });
+    m_view.insert(pos, record);
+    return static_cast<int>(pos);
 }
 
 int TovClient::viewPosition(const TRecord *record) const
@@ -187,14 +230,26 @@ void TovClient::renumberOrder()
 // A natural-order key just before `next` (at the end when next is null), making room when needed.
 std::int64_t TovClient::orderKeyBefore(const TRecord *next)
 {
+    // A run of inserts goes on from the record inserted last: before it (it is current after its
+    // post) or just after it (it left a filtered view and the cursor came back to next). Such a run
+    // keys in short steps away from that record, so that a long one (an import) seldom renumbers;
+    // any other insert takes the middle of the room.
+    constexpr std::int64_t kRunStep = std::int64_t(1) << 12;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!next)
-            return m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
+            return m_lastInsertOrder = m_all.empty() ? kOrderGap : m_all.back()->order + kOrderGap;
         const std::size_t pos = naturalPosition(next->order);
         const std::int64_t hi = next->order;
         const std::int64_t lo = pos == 0 ? hi - 2 * kOrderGap : m_all[pos - 1]->order;
-        if (hi - lo >= 2)
-            return lo + (hi - lo) / 2;
+        const std::int64_t room = hi - lo;
+        if (room >= 2) {
+            std::int64_t key = lo + room / 2;
+            if (room > 2 * kRunStep && hi == m_lastInsertOrder)
+                key = hi - kRunStep;
+            else if (room > 2 * kRunStep && lo == m_lastInsertOrder)
+                key = lo + kRunStep;
+            return m_lastInsertOrder = key;
+        }
         renumberOrder();
     }
     raise(QStringLiteral("Εξαντλήθηκε η σειρά εγγραφών"));

@@ -99,10 +99,12 @@ std::vector<const TRecord *> TovClient::AllRecords() const
 {
     std::vector<const TRecord *> out;
     out.reserve(m_all.size());
-    for (const TRecord *r : m_all)
+    // Without a filter the view already holds every record in index order.
+    const bool viewIsAll = !m_filter;
+    for (const TRecord *r : viewIsAll ? m_view : m_all)
         out.push_back(r);
-    if (!m_orderFields.empty())
-        std::stable_sort(out.begin(), out.end(), [this](const TRecord *a, const TRecord *b) { return compareRecords(a, b) < 0; });
+    if (!viewIsAll && !m_orderFields.empty())
+        std::sort(out.begin(), out.end(), [this](const TRecord *a, const TRecord *b) { return compareRecords(a, b) < 0; });
     return out;
 }
 

@@ -245,6 +245,23 @@ QVariant TField::Convert(const QVariant &value) const
     if (isText && value.toString().isEmpty() && valueKind(m_type) != TValueKind::Text
         && valueKind(m_type) != TValueKind::Bytes)
         return {};
+    // A value that already has the stored form (as packets and copies deliver it) stays as it is.
+    switch (valueKind(m_type)) {
+    case TValueKind::Integer:
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
+        break;
+    case TValueKind::Float:
+        if (value.typeId() == QMetaType::Double)
+            return value;
+        break;
+    case TValueKind::Text:
+        if (isText && !(isStringType(m_type) && m_size > 0 && value.toString().size() > m_size))
+            return value;
+        break;
+    default:
+        break;
+    }
     switch (valueKind(m_type)) {
     case TValueKind::Integer: {
         if (isText) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <string>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +28,9 @@ constexpr long double kEuroRate = 340.75L;
 
 TField *F(TovClient &dataSet, const char16_t *name)
 {
-    return dataSet.FieldByName(QString::fromUtf16(name));
+    // The rules name fields for every record: the literal is looked up without a copy.
+    return dataSet.FieldByName(QString::fromRawData(reinterpret_cast<const QChar *>(name),
+                                                    static_cast<qsizetype>(std::char_traits<char16_t>::length(name))));
 }
 
 bool editing(const TovClient &dataSet)
@@ -425,6 +428,10 @@ void TDmBrief::RenumberLines()
                 continue;
             const int value = pending.front();
             pending.pop_front();
+            // A line that keeps its number is left alone: every edit adds a version of the line
+            // to the change log, and the work-file save numbers the lines each time.
+            if (!number->IsNull() && number->AsInteger() == value)
+                continue;
             lines.Edit();
             number->SetAsInteger(value);
             lines.Post();
@@ -507,6 +514,7 @@ void TDmBrief::cdsSupplierAfterInsert(TovClient &DataSet)
         return;
     TovClient &docs = *cdsProsfPapers;
     const QVariant supplierKey = F(DataSet, u"RECSN")->AsVariant();
+    TControlsGuard docsHeldBack(docs);
     for (papers.First(); !papers.Eof(); papers.Next()) {
         docs.Insert();
         F(docs, u"TITLE")->SetAsVariant(F(papers, u"TITLE")->AsVariant());
@@ -532,6 +540,7 @@ void TDmBrief::cdsSupplierBeforePost(TovClient &DataSet)
         return;
     const QString value = afm->AsString();
     TField *docAfm = F(docs, u"SUPPLIER_AFM");
+    TControlsGuard docsHeldBack(docs);
 
     const QString previous =
         DataSet.State() == TDataSetState::dsEdit ? m_afmBeforeEdit.toString() : QString();
@@ -566,6 +575,7 @@ void TDmBrief::cdsSupplierBeforeDelete(TovClient &)
     TovClient &docs = *cdsProsfPapers;
     if (!docs.Active())
         return;
+    TControlsGuard docsHeldBack(docs);
     docs.First();
     while (!docs.IsEmpty())
         docs.Delete();

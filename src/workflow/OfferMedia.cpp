@@ -17,11 +17,6 @@ namespace {
 
 TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
 
-bool editing(const TovClient &dataSet)
-{
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 // A price that counts: filled, with text, and not zero.
 bool priced(const TField *field)
 {
@@ -122,17 +117,14 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
         throw EDatabaseError(u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."_s);
     if (!master.Active())
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds))
-            ds->Post();
+    PostPendingEdits(brief);
 
     TovClient &lines = *brief.cdsProsforesD;
     TField *quantity = F(lines, u"SUPPL_POSOTHTA");
     TField *price = F(lines, u"EIDOS_PRICE_PROM");
     bool offered = false;
     {
-        TControlsHeld held{&lines};
+        TControlsGuard held(lines);
         for (lines.First(); !lines.Eof() && !offered; lines.Next())
             offered = quantity->AsFloat() != 0 && price->AsFloat() != 0;
     }
@@ -145,21 +137,8 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     master.Post();
     ui.SetOfferSaved(false);
 
-    TovClient &suppliers = *brief.cdsSupplier;
-    struct Required {
-        const char16_t *field;
-        QString message;
-    };
     // The name's message begins with a Latin E, as the office's instructions quote it.
-    const Required required[] = {
-        {u"SUPPLIER_NAME", u"Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."_s},
-        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
-        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
-    };
-    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
-        for (const Required &r : required)
-            if (F(suppliers, r.field)->AsString().isEmpty())
-                throw EDatabaseError(r.message);
+    CheckParticipants(brief, u"Το πεδίο \"Eπωνυμία\" είναι υποχρεωτικό."_s);
     brief.RenumberLines();
 }
 
@@ -168,7 +147,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TovClient &lines = *brief.cdsProsforesD;
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
-    TControlsHeld held{&lines};
+    TControlsGuard held(lines);
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
     while (!lines.Eof()) {
@@ -185,7 +164,7 @@ void zeroLinePrices(TDmBrief &brief)
     TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *vat = F(lines, u"EIDOS_HAS_FPA");
-    TControlsHeld held{&lines};
+    TControlsGuard held(lines);
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
         supplierPrice->SetAsFloat(0);
@@ -224,7 +203,7 @@ void copyTechnicalTexts(TDmBrief &brief)
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
-    TControlsHeld held{&components};
+    TControlsGuard held(components);
     TOnExit restored([&] {
         components.SetFilter(filter);
         components.SetFiltered(filtered);
@@ -247,7 +226,7 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     TovClient &parts = *brief.cdsProsfEidhAntal;
     TField *price = F(parts, u"EIDOS_PRICE_PROM");
     TField *vat = F(parts, u"FPA");
-    TControlsHeld held{&parts};
+    TControlsGuard held(parts);
     TOnExit restored([&] {
         parts.SetFilter(filter);
         parts.SetFiltered(true);

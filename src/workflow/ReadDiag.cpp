@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <deque>
 #include <memory>
 
 unsigned char SupplierMode = 1;
@@ -22,6 +23,7 @@ TovClient *copyFromFile(TovClient &target, const QString &folder)
 {
     TovClient source;
     source.LoadDataFile(folder + target.Name);
+    TControlsGuard heldBack(target);
     std::vector<std::pair<TField *, TField *>> pairs;
     for (int i = 0; i < target.FieldCount(); ++i) {
         TField *to = target.Fields(i);
@@ -79,6 +81,7 @@ TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
     } else {
         // Every record goes, also those that the current supplier's filter hides: otherwise the
         // documents of the previous offer would stay hidden in memory and reach the new files.
+        TControlsGuard heldBack(papers);
         const bool filtered = papers.Filtered();
         papers.SetFiltered(false);
         papers.First();
@@ -102,6 +105,8 @@ void AttachLineComponents(TDmBrief &brief)
     TovClient &components = *brief.cdsProsfEidhExa;
     TField *lineKey = F(lines, "RECSN");
     TField *lineItem = F(lines, "EIDOSREC_SN");
+    TControlsGuard linesHeldBack(lines);
+    TControlsGuard componentsHeldBack(components);
 
     // The tender's components grouped by item, in the tender list's own order: one pass over the
     // list instead of one per offer line.
@@ -134,11 +139,14 @@ void AttachLineComponents(TDmBrief &brief)
             const auto it = byItem.constFind(lineItem->AsInteger());
             if (it == byItem.constEnd())
                 return;
+            TField *description = F(components, "EIDOS_DESC");
+            TField *technical = F(components, "EIDOS_TECHICAL");
+            TField *aa = F(components, "AA");
             for (const TenderComponent &c : *it) {
                 components.Insert();
-                F(components, "EIDOS_DESC")->SetAsVariant(c.description);
-                F(components, "EIDOS_TECHICAL")->SetAsString(c.technical);
-                F(components, "AA")->SetAsInteger(c.aa);
+                description->SetAsVariant(c.description);
+                technical->SetAsString(c.technical);
+                aa->SetAsInteger(c.aa);
                 components.Post();
             }
         });
@@ -154,6 +162,11 @@ void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
 
 void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
+    // The read changes every dataset record by record; the widgets follow once, when it is over.
+    std::deque<TControlsGuard> heldBack;
+    for (const std::vector<TovClient *> &module : {brief.Components(), lookups.Components()})
+        for (TovClient *dataSet : module)
+            heldBack.emplace_back(*dataSet);
     if (SupplierMode == 1) {
         // By bare name: the chooser has made the chosen folder the current one.
         lookups.cdsLkSupplCat->LoadDataFile(QDir::current().filePath(lookups.cdsLkSupplCat->Name));

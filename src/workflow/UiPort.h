@@ -49,8 +49,8 @@ public:
     // whether or not a Cancel button is shown. A port that cannot ask answers Cancel: nothing changes.
     enum TAnswer : unsigned { Yes = 1, No = 2, Cancel = 4 };
     virtual TAnswer Ask(const QString &text, unsigned buttons) { (void)text; (void)buttons; return Cancel; }
-    // Whether the offer in memory has unsaved changes (SetOfferSaved's last value). A port that does
-    // not keep it reports the offer saved, so that it is never asked about.
+    // Whether the offer in memory is saved (SetOfferSaved's last value). A port that does not keep
+    // it reports the offer saved, so that nobody is asked about it.
     virtual bool OfferSaved() const { return true; }
     // The text shown in the submission-date picker of the general tab (empty without a window).
     virtual QString SubmitDateText() const { return {}; }

@@ -68,14 +68,6 @@ void writeFiles(TDmBrief &brief, TdmPromLookup &lookups, const QString &folder, 
     });
 }
 
-void postPendingEdits(TDmBrief &brief)
-{
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds))
-            ds->Post();
-}
-
 bool removeFolder(const QString &path)
 {
     QDir dir(path);
@@ -117,6 +109,29 @@ void CreateSavesFolders(TUiPort &ui)
 
 // --- Save -------------------------------------------------------------------------------------
 
+void PostPendingEdits(TDmBrief &brief)
+{
+    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+        if (editing(*ds))
+            ds->Post();
+}
+
+void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
+{
+    TovClient &suppliers = *brief.cdsSupplier;
+    const std::pair<const char16_t *, QString> required[] = {
+        {u"SUPPLIER_NAME", nameMessage},
+        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
+        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
+    };
+    // A null field and an empty text fail alike; the walk leaves the last participant current.
+    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
+        for (const auto &[field, message] : required)
+            if (F(suppliers, field)->AsString().isEmpty())
+                throw EDatabaseError(message);
+}
+
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     writeFiles(brief, lookups, folder, [&ui](const QString &path) { ui.FileWritten(path); });
@@ -127,7 +142,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
-    postPendingEdits(brief);
+    PostPendingEdits(brief);
     master.Edit();
     F(master, u"IMPORT")->SetAsInteger(1);
     master.Post();
@@ -139,20 +154,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     request.showFileList = true;
     request.showPathBox = true;
 
-    TovClient &suppliers = *brief.cdsSupplier;
-    struct Required {
-        const char16_t *field;
-        QString message;
-    };
-    const Required required[] = {
-        {u"SUPPLIER_NAME", u"Το πεδίο \"Επωνυμία\" είναι υποχρεωτικό."_s},
-        {u"SUPPLIER_AFM", u"Το πεδίο \"Α.Φ.Μ.\" είναι υποχρεωτικό."_s},
-        {u"DOY", u"Το πεδίο \"Δ.Ο.Υ.\" είναι υποχρεωτικό."_s},
-    };
-    for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
-        for (const Required &r : required)
-            if (F(suppliers, r.field)->AsString().isEmpty())
-                throw EDatabaseError(r.message);
+    CheckParticipants(brief, u"Το πεδίο \"Επωνυμία\" είναι υποχρεωτικό."_s);
     brief.RenumberLines();
 
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
@@ -224,13 +226,15 @@ QString SaveQuestion()
         + u"Επιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s;
 }
 
-bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+namespace {
+
+// Yes saves and lets the caller go on only when the save completed; No goes on; Cancel (or a box
+// closed without an answer) keeps the offer as it is.
+bool SaveOrGoOn(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &question, unsigned buttons)
 {
     if (ui.OfferSaved())
         return true;
-    const QString question = u"Η προσφορά που επεξεργάζεστε δεν έχει αποθηκευτεί και θα αντικατασταθεί."_s + u'\n'
-        + u"Θέλετε να την αποθηκεύσετε πρώτα;"_s;
-    switch (ui.Ask(question, TUiPort::Yes | TUiPort::No | TUiPort::Cancel)) {
+    switch (ui.Ask(question, buttons)) {
     case TUiPort::Yes:
         return SaveWorkFile(ui, brief, lookups);
     case TUiPort::No:
@@ -241,19 +245,18 @@ bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     return false;
 }
 
+} // namespace
+
+bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+{
+    const QString question = u"Η προσφορά που επεξεργάζεστε δεν έχει αποθηκευτεί και θα αντικατασταθεί."_s + u'\n'
+        + u"Θέλετε να την αποθηκεύσετε πρώτα;"_s;
+    return SaveOrGoOn(ui, brief, lookups, question, TUiPort::Yes | TUiPort::No | TUiPort::Cancel);
+}
+
 bool MayCloseOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
-    if (ui.OfferSaved())
-        return true;
-    switch (ui.Ask(SaveQuestion(), TUiPort::Yes | TUiPort::No)) {
-    case TUiPort::Yes:
-        return SaveWorkFile(ui, brief, lookups);
-    case TUiPort::No:
-        return true;
-    case TUiPort::Cancel:
-        break;
-    }
-    return false;
+    return SaveOrGoOn(ui, brief, lookups, SaveQuestion(), TUiPort::Yes | TUiPort::No);
 }
 
 // --- Recovery copy ----------------------------------------------------------------------------

@@ -36,6 +36,12 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
 // offer, then the components and the version in guards that ignore their failure.
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);
 
+// Steps the save and the media share: pending edits of the offer posted (their rules may refuse),
+// and every participant checked for its name, tax number and tax office. The name's message is
+// the caller's: the two commands word it differently.
+void PostPendingEdits(TDmBrief &brief);
+void CheckParticipants(TDmBrief &brief, const QString &nameMessage);
+
 // The work-file reload ("Α&νάγνωση αποθηκευμένης προσφοράς..." and the reading of a medium): asks
 // first when the offer in memory is unsaved, then the chooser in SavesFolder, then the reload.
 // False when nothing was read (question or chooser cancelled).

@@ -25,7 +25,8 @@ bool IgnoringErrors(Step step)
     }
 }
 
-// Holds back the widgets of the given datasets while a workflow changes many records.
+// Holds back the widgets of several datasets at once while a workflow refills them (one dataset:
+// TControlsGuard).
 class TControlsHeld {
 public:
     explicit TControlsHeld(std::initializer_list<TovClient *> dataSets) : m_dataSets(dataSets)

@@ -271,8 +271,10 @@ TEST_F(LineRules, RenumberingNumbersEachItemInIndexOrder)
     offerChanges = 0;
     brief->RenumberLines();
     EXPECT_EQ(layout(), (QStringList{u"1/1:A"_s, u"1/2:A"_s, u"1/3:A"_s, u"2/1:N"_s, u"3/1:C"_s, u"3/2:C"_s, u"4/1:D"_s}));
-    EXPECT_EQ(offerChanges, 7);   // every line went through edit
+    EXPECT_EQ(offerChanges, 5);   // every line whose number changed went through edit
+    const int versions = lines().ChangeCount();
     brief->RenumberLines();
+    EXPECT_EQ(lines().ChangeCount(), versions);   // numbered already: nothing edited
     lines().Last();
     EXPECT_EQ(lines().RecNo(), lines().RecordCount());
     EXPECT_TRUE(lines().FieldByName(u"EIDOS_CODIKOS_PROM"_s)->ReadOnly());

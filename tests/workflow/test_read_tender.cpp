@@ -216,3 +216,26 @@ TEST_F(ReadTender, CancelledChooserChangesNothing)
 }
 
 } // namespace
+
+TEST_F(ReadTender, TheWidgetsOfEachDatasetFollowTheReadOnce)
+{
+    struct Counter : TDataSetObserver {
+        int calls = 0;
+        void activeChanged() override { ++calls; }
+        void dataSetChanged() override { ++calls; }
+        void dataSetScrolled() override { ++calls; }
+        void recordChanged(TField *) override { ++calls; }
+        void stateChanged() override { ++calls; }
+    };
+    TovClient *watched[] = {brief->cdsProsforesD, brief->cdsProsfEidhExa, brief->cdsProsfPapers, brief->cdsSupplier,
+                            brief->cdsDiagExart, lookups->cdsLkSupplCat};
+    std::vector<Counter> counters(std::size(watched));
+    for (std::size_t i = 0; i < counters.size(); ++i)
+        watched[i]->AddObserver(&counters[i]);
+    ASSERT_TRUE(read(package(20, true)));
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        EXPECT_EQ(counters[i].calls, 1) << watched[i]->Name.toStdString();
+        EXPECT_FALSE(watched[i]->ControlsDisabled()) << watched[i]->Name.toStdString();
+        watched[i]->RemoveObserver(&counters[i]);
+    }
+}

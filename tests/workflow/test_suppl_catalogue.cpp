@@ -298,14 +298,13 @@ TEST_F(SupplCatalogue, SaveWritesTheWholeCatalogueAndPostsAnEdit)
 TEST_F(SupplCatalogue, ImportCommandShowsProgressAndSaves)
 {
     add(u"A"_s);
-    const QString path = write(u"items.txt"_s, "L1\nL2\n");
+    write(u"items.txt"_s, "L1\nL2\n");
     ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
     ImportSupplData(ui, catalogue(), file);
     EXPECT_EQ(ui.statusTexts, (QStringList{u"Εισήχθησαν 1 εγγραφές."_s, u"Εισήχθησαν 2 εγγραφές."_s,
                                            u"Η εργασία ολοκληρώθηκε."_s}));
     LoadSupplData(catalogue(), {file, {}});
     EXPECT_EQ(codes(), (QStringList{u"A"_s, u"L1"_s, u"L2"_s}));
-    Q_UNUSED(path);
 }
 
 TEST_F(SupplCatalogue, ImportCommandCancelledStillSavesAFailedOneDoesNot)

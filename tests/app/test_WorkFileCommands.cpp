@@ -1,0 +1,188 @@
+// The work-file, media and medium commands through the real window's menu, offscreen.
+#include "AppUiPort.h"
+#include "BriefData.h"
+#include "DataModules.h"
+#include "DbControls.h"
+#include "DbGrid.h"
+#include "DemoTender.h"
+#include "GetPath.h"
+#include "ProsforaSuppl.h"
+#include "TestSupport.h"
+#include "WorkFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct WindowCommands : ::testing::Test {
+    TBoxCapture boxes;
+    QTemporaryDir dir;
+    QString saved = QDir::currentPath();
+    std::unique_ptr<TfrmProsforaSuppl> window;
+    // One entry per chooser: the folder to choose (typed in the path box when it is shown), or
+    // empty to cancel.
+    std::deque<QString> choices;
+    QStringList captions;
+    int hourglassMs = 0;
+
+    void SetUp() override
+    {
+        CreateDataModules();
+        window = std::make_unique<TfrmProsforaSuppl>();
+        SetSavesFolders(dir.filePath(u"docs/ORVEL/SAVES"_s));
+        CreateSavesFolders(window->UiPort());
+        TAppUiPort::ChooserHook = [this](TfrmGetDir &chooser) {
+            captions << chooser.windowTitle();
+            EXPECT_FALSE(choices.empty()) << "unexpected chooser";
+            if (choices.empty())
+                return false;
+            const QString folder = choices.front();
+            choices.pop_front();
+            if (folder.isEmpty())
+                return false;
+            QDir().mkpath(folder);
+            chooser.SetStartFolder(folder);
+            chooser.edtPath->setText(folder);
+            return true;
+        };
+        TAppUiPort::HourglassHook = [this](int ms) { hourglassMs += ms; };
+    }
+    void TearDown() override
+    {
+        TAppUiPort::ChooserHook = nullptr;
+        TAppUiPort::HourglassHook = nullptr;
+        window.reset();
+        DestroyDataModules();
+        QDir::setCurrent(saved);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A composite demo tender read through the menu, with a named participant and two priced lines.
+    void readAndFill()
+    {
+        WriteDemoTender(path(u"pkg"_s), 4, true);
+        choices.push_back(path(u"pkg"_s));
+        window->mniDiag->trigger();
+        ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+        const auto F = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
+        TovClient *m = DmBrief->cdsProsforesM;
+        m->Edit();
+        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
+        m->Post();
+        TovClient *s = DmBrief->cdsSupplier;
+        s->Edit();
+        F(s, "SUPPLIER_NAME")->SetAsString(u"Ιατρικά Είδη Α.Ε."_s);
+        F(s, "SUPPLIER_AFM")->SetAsString(u"094123456"_s);
+        F(s, "DOY")->SetAsString(u"ΦΑΕ Αθηνών"_s);
+        s->Post();
+        TovClient *lines = DmBrief->cdsProsforesD;
+        for (int i : {0, 2}) {
+            lines->SetRecNo(i + 1);
+            lines->Edit();
+            F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
+            F(lines, "SUPPL_POSOTHTA")->SetAsInteger(5);
+            F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(10.0 + i);
+            lines->Post();
+        }
+    }
+    bool closeWindow()
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(window.get(), &event);
+        return event.isAccepted();
+    }
+};
+
+TEST_F(WindowCommands, SaveThenReloadAndReadAMediumFromTheMenu)
+{
+    readAndFill();
+    EXPECT_FALSE(window->FOfferSaved);
+    choices.push_back(path(u"work/typed"_s));
+    window->mniSaveTemp->trigger();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(captions.back(), u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s);
+    EXPECT_TRUE(QFile::exists(path(u"work/typed/cdsProsforesD"_s)));
+    EXPECT_TRUE(window->FOfferSaved);
+    EXPECT_EQ(hourglassMs, 3000);
+    EXPECT_TRUE(closeWindow());   // saved: no question
+    EXPECT_TRUE(boxes.Questions.isEmpty());
+
+    choices.push_back(path(u"work/typed"_s));
+    window->mniTemoLoad->trigger();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(captions.back(), u"Επιλογή θέσης"_s);
+    EXPECT_FALSE(window->FOfferSaved);
+    EXPECT_EQ(window->wwDBGrid2->model()->rowCount(), 4);
+    EXPECT_FALSE(window->btnExar->isHidden());
+
+    // Reading a medium is the same reload; the offer is unsaved, so it asks first.
+    boxes.Answers = {TUiPort::No};
+    choices.push_back(path(u"work/typed"_s));
+    window->mniCheckDisk->trigger();
+    EXPECT_EQ(boxes.Questions.size(), 1);
+    EXPECT_EQ(window->wwDBGrid1->model()->rowCount(), 5);   // the current participant's documents
+}
+
+TEST_F(WindowCommands, MediaFromTheMenuWithEveryAnswerYes)
+{
+    readAndFill();
+    boxes.Answers = {TUiPort::Yes, TUiPort::Yes};
+    choices = {path(u"economic"_s), SavesFolderOikonomiki, path(u"technical"_s), SavesFolderTexniki};
+    window->mniProsSave->trigger();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(choices.empty());
+    EXPECT_EQ(hourglassMs, 12000);
+    EXPECT_TRUE(window->FOfferSaved);
+    EXPECT_EQ(window->wwDBGrid2->model()->rowCount(), 2);
+    for (const QString &folder : {path(u"economic/"_s), path(u"technical/"_s), SavesFolderOikonomiki, SavesFolderTexniki})
+        EXPECT_TRUE(QFile::exists(folder + u"cdsProsforesD"_s)) << folder.toStdString();
+    EXPECT_EQ(captions, (QStringList{u"Επιλογή θέσης"_s, u"Επιλογή θέσης"_s, u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s,
+                                     u"Επιλογή θέσης"_s, u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s}));
+}
+
+TEST_F(WindowCommands, UnsavedOfferIsKeptUnlessTheUserSaysNo)
+{
+    readAndFill();
+    // Cancel: no chooser, the offer stays.
+    boxes.Answers = {TUiPort::Cancel};
+    window->mniDiag->trigger();
+    EXPECT_EQ(window->wwDBGrid2->model()->rowCount(), 4);
+    EXPECT_EQ(boxes.Questions.size(), 1);
+
+    // Closing: Cancel keeps the window; a cancelled save keeps it too.
+    boxes.Answers = {TUiPort::Cancel, TUiPort::Yes};
+    choices.push_back(QString());
+    EXPECT_FALSE(closeWindow());
+    EXPECT_FALSE(closeWindow());
+    EXPECT_TRUE(choices.empty());
+    EXPECT_FALSE(window->FOfferSaved);
+}
+
+TEST_F(WindowCommands, SessionEndKeepsARecoveryCopy)
+{
+    readAndFill();
+    window->EndSession();
+    EXPECT_TRUE(QFile::exists(RecoveryFolder() + u"cdsProsforesD"_s));
+    EXPECT_TRUE(boxes.Questions.isEmpty());
+    EXPECT_TRUE(closeWindow());
+    AnnounceRecoveryCopy(window->UiPort());
+    ASSERT_EQ(boxes.Messages.size(), 1);
+    EXPECT_TRUE(boxes.Messages.front().contains(QDir::toNativeSeparators(RecoveryFolder())));
+}
+
+} // namespace

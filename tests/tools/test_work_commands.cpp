@@ -1,0 +1,178 @@
+// open-work, save-work, make-media and check-medium run as processes on a priced work folder that
+// the workflow itself saved.
+#include "BriefData.h"
+#include "DataModules.h"
+#include "DemoTender.h"
+#include "ReadDiag.h"
+#include "ScriptedUi.h"
+#include "WorkFiles.h"
+#include "uDmPromLookup.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+ToolRun tool(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(LYSSOR_TOOL_PATH), args);
+    ToolRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QStringList strings(const QJsonValue &v)
+{
+    QStringList result;
+    for (const QJsonValue &e : v.toArray())
+        result << e.toString();
+    return result;
+}
+
+class WorkCommands : public ::testing::Test {
+protected:
+    // A composite tender of six lines, four of them priced, saved as a work folder.
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        CreateDataModules();
+        ScriptedUi ui;
+        WriteDemoTender(path(u"pkg"), 6, true);
+        ui.answerFolder(path(u"pkg"));
+        ASSERT_TRUE(ReadTenderPackage(ui, *DmBrief, *dmPromLookup));
+        const auto F = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
+        TovClient *m = DmBrief->cdsProsforesM;
+        m->Edit();
+        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
+        m->Post();
+        TovClient *s = DmBrief->cdsSupplier;
+        s->Edit();
+        F(s, "SUPPLIER_NAME")->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε."));
+        F(s, "SUPPLIER_AFM")->SetAsString(QStringLiteral("094123456"));
+        F(s, "DOY")->SetAsString(QStringLiteral("ΦΑΕ Αθηνών"));
+        s->Post();
+        TovClient *lines = DmBrief->cdsProsforesD;
+        for (int i : {0, 1, 3, 5}) {
+            lines->SetRecNo(i + 1);
+            lines->Edit();
+            F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
+            F(lines, "SUPPL_POSOTHTA")->SetAsInteger(10);
+            F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(2.5 + i);
+            lines->Post();
+        }
+        SetSavesFolders(path(u"saves"));
+        ui.answerFolder(path(u"work"));
+        ASSERT_TRUE(SaveWorkFile(ui, *DmBrief, *dmPromLookup));
+        DestroyDataModules();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    static QString path(const char16_t *name) { return dir->filePath(QString::fromUtf16(name)); }
+
+    static QTemporaryDir *dir;
+};
+
+QTemporaryDir *WorkCommands::dir = nullptr;
+
+TEST_F(WorkCommands, OpenWorkGivesTheOfferAsOpenTenderWould)
+{
+    const ToolRun run = tool({QStringLiteral("open-work"), path(u"work"), QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject json = run.json();
+    EXPECT_TRUE(strings(json[u"messages"]).isEmpty());
+    EXPECT_FALSE(json[u"offerSaved"].toBool());
+    EXPECT_TRUE(json[u"composite"].toBool());
+    EXPECT_EQ(json[u"datasets"][u"cdsProsforesD"].toArray().size(), 6);
+    EXPECT_EQ(json[u"datasets"][u"cdsProsforesM"].toArray().at(0)[u"IMPORT"].toInt(), 1);
+
+    const ToolRun tender = tool({QStringLiteral("open-tender"), path(u"pkg"), QStringLiteral("--json")});
+    EXPECT_EQ(tender.json().keys(), json.keys());
+    EXPECT_EQ(tender.json()[u"datasets"].toObject().keys(), json[u"datasets"].toObject().keys());
+
+    const ToolRun missing = tool({QStringLiteral("open-work"), path(u"nothing"), QStringLiteral("--json")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(strings(missing.json()[u"messages"]).size(), 1);
+}
+
+TEST_F(WorkCommands, SaveWorkCompletesOnlyWithAWholeOffer)
+{
+    const ToolRun saved = tool({QStringLiteral("save-work"), path(u"work"), path(u"copy/of/work")});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(u"copy/of/work/cdsProsforesD")));
+    // A bare tender has a participant without a name.
+    const ToolRun refused = tool({QStringLiteral("save-work"), path(u"pkg"), path(u"tender-copy"), QStringLiteral("--tender")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(refused.err).contains(QStringLiteral("Το πεδίο \"Επωνυμία\" είναι υποχρεωτικό.")));
+    EXPECT_FALSE(QFile::exists(path(u"tender-copy/cdsProsforesD")));
+}
+
+TEST_F(WorkCommands, MakeMediaWritesBothMediaAndArchivesThenCheckMediumTellsThemApart)
+{
+    const ToolRun run = tool({QStringLiteral("make-media"), path(u"work"), QStringLiteral("--economic"), path(u"eco"),
+                          QStringLiteral("--technical"), path(u"tech"), QStringLiteral("--saves"), path(u"media-saves"),
+                          QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject json = run.json();
+    EXPECT_TRUE(json[u"offerSaved"].toBool());
+    const QStringList economic = strings(json[u"written"][u"economic"]);
+    ASSERT_GE(economic.size(), 4);
+    EXPECT_EQ(economic.mid(0, 4), (QStringList{QStringLiteral("cdsProsforesM"), QStringLiteral("cdsSupplier"),
+                                               QStringLiteral("cdsProsforesD"), QStringLiteral("cdsProsfPapers")}));
+    EXPECT_EQ(strings(json[u"written"][u"technical"]).size(), economic.size() + 1);   // cdsDiagExart twice
+    EXPECT_FALSE(strings(json[u"written"][u"archiveEconomic"]).isEmpty());
+    EXPECT_TRUE(QFile::exists(path(u"media-saves/Oikonomiki/cdsProsforesD")));
+    EXPECT_TRUE(QFile::exists(path(u"media-saves/Texniki/cdsProsforesD")));
+
+    struct Case {
+        const char16_t *folder;
+        const char *kind;
+        int exitCode;
+    };
+    for (const Case &c : {Case{u"eco", "economic", 0}, Case{u"tech", "technical", 0}, Case{u"work", "economic", 1}}) {
+        const ToolRun check = tool({QStringLiteral("check-medium"), path(c.folder), QStringLiteral("--json")});
+        EXPECT_EQ(check.exitCode, c.exitCode) << check.out.toStdString();
+        EXPECT_EQ(check.json()[u"kind"].toString(), QLatin1String(c.kind));
+    }
+    const ToolRun check = tool({QStringLiteral("check-medium"), path(u"eco"), QStringLiteral("--json")});
+    for (const QJsonValue &f : check.json()[u"files"].toArray())
+        if (f[u"name"].toString() == u"cdsProsforesD")
+            EXPECT_EQ(f[u"records"].toInt(), 4);
+    // The work folder still holds the unpriced lines: each is named.
+    const QStringList problems = strings(tool({QStringLiteral("check-medium"), path(u"work"), QStringLiteral("--json")}).json()[u"problems"]);
+    EXPECT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+}
+
+TEST_F(WorkCommands, CheckMediumNamesWhatStopsASubmission)
+{
+    const ToolRun run = tool({QStringLiteral("check-medium"), path(u"pkg"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList problems = strings(run.json()[u"problems"]);
+    EXPECT_TRUE(problems.contains(QStringLiteral("Ένας συμμετέχων δεν έχει επωνυμία.")));
+    EXPECT_TRUE(problems.contains(QStringLiteral("Η γραμμή 1.1 (ΥΓ-0101-0001) δεν έχει τα εξαρτήματά της.")));
+    const ToolRun empty = tool({QStringLiteral("check-medium"), path(u"nothing")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(empty.out).contains(QStringLiteral("Λείπει το αρχείο \"cdsProsforesM\".")));
+}
+
+} // namespace
