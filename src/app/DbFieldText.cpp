@@ -18,8 +18,10 @@ const QLocale &userLocale()
     static const QLocale system = QLocale::system();
     static QLocale source;
     static QLocale locale;
+    static bool made = false;
     const QLocale current = system.language() == QLocale::C ? QLocale() : system;
-    if (!(current == source) || locale.numberOptions() == QLocale::DefaultNumberOptions) {
+    if (!made || !(current == source)) {
+        made = true;
         source = current;
         locale = current;
         // "1.250" is not read as a thousand on a Greek system: the point passes on as a decimal point.
