@@ -6,12 +6,11 @@ mode="${1:-run}"
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-l10n-tools fonts-liberation)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-l10n-tools fonts-liberation
+          dpkg-dev)
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
-# Renders the icon PNGs of packaging/icons from the SVG again when it changes.
-packages+=(imagemagick librsvg2-bin)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
