@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QAbstractScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -92,4 +95,55 @@ TEST(MainWindowReports, PrintingBeforeAnyOfferIsReadShowsTheError)
         EXPECT_TRUE(boxes.Errors[0].startsWith(u"Δεν υπάρχει προσφορά για εκτύπωση."_s));
     }
     DestroyDataModules();
+}
+
+TEST(ReportPreview, PageIndicatorFollowsScrolling)
+{
+    TRptDocument doc;
+    doc.name = u"pages"_s;
+    doc.paperWidth = 297000;
+    doc.paperHeight = 210000;
+    for (int n = 1; n <= 5; ++n) {
+        TRptPage page;
+        page.texts.push_back({10000, 10000, 30000, 5000, 10, false, Qt::AlignLeft, u"Σελίδα %1"_s.arg(n)});
+        doc.pages.push_back(page);
+    }
+    TfrmReportPreview preview(doc);
+    preview.show();
+    QPrintPreviewWidget *view = preview.Preview();
+    view->updatePreview();
+    ASSERT_EQ(view->pageCount(), 5);
+    const QLabel *label = preview.findChild<QLabel *>(u"lblPage"_s);
+    EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
+
+    // The scroll bar (the mouse wheel moves it too) brings the last page into view.
+    auto *bar = view->findChild<QScrollBar *>();
+    QScrollBar *vertical = nullptr;
+    for (QScrollBar *each : view->findChildren<QScrollBar *>())
+        if (each->orientation() == Qt::Vertical)
+            vertical = each;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(vertical, nullptr);
+    vertical->setValue(vertical->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentPage(), 5);
+    EXPECT_EQ(label->text(), u"  Σελίδα 5 από 5"_s);
+
+    vertical->setValue(vertical->minimum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
+
+    // The mouse wheel over the pages.
+    QWidget *viewport = vertical->parentWidget()->parentWidget();
+    for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>())
+        viewport = area->viewport();
+    for (int n = 0; n < 200 && view->currentPage() < 3; ++n) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->currentPage(), 3);
+    EXPECT_EQ(label->text(), u"  Σελίδα 3 από 5"_s);
 }
