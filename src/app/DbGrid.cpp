@@ -785,25 +785,78 @@ void TwwDBGrid::resizeEvent(QResizeEvent *event)
     updateFixedGeometry();
 }
 
+int TwwDBGrid::fixedColumnsWidth() const
+{
+    int width = 0;
+    for (int column = 0; column < std::min(m_fixedCols, m_model->columnCount()); ++column)
+        width += columnWidth(column);
+    return width;
+}
+
+int TwwDBGrid::alignedScroll(int value, bool up) const
+{
+    const int fixedWidth = fixedColumnsWidth();
+    const QHeaderView *header = horizontalHeader();
+    int below = 0;
+    for (int visual = m_fixedCols; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        const int at = header->sectionPosition(logical) - fixedWidth;
+        if (at == value)
+            return at;
+        if (at > value)
+            return up ? at : below;
+        below = at;
+    }
+    // Within the last column: it is wider than the room right of the fixed part.
+    return up ? value : below;
+}
+
+void TwwDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // Fully right, the last columns start just right of the fixed ones too, with room to spare
+    // after the last.
+    QScrollBar *bar = horizontalScrollBar();
+    if (m_fixedCols > 0 && bar->maximum() > 0)
+        bar->setMaximum(alignedScroll(bar->maximum(), true));
+}
+
+void TwwDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (m_fixedCols <= 0 || !index.isValid() || index.column() < m_fixedCols)
+        return;
+    // The view alone would leave a cell under the fixed columns: it knows nothing of them.
+    const int fixedWidth = fixedColumnsWidth();
+    const int left = horizontalHeader()->sectionPosition(index.column()) - fixedWidth;
+    const int right = left + columnWidth(index.column());
+    const int room = viewport()->width() - fixedWidth;
+    int target = before;
+    if (left < before || right - room > left)
+        target = left;
+    else if (right - before > room)
+        target = alignedScroll(right - room, true);
+    bar->setValue(target);
+}
+
 void TwwDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     updateFixedGeometry();
-}
-
-QModelIndex TwwDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
-{
-    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    // Keep the cell moved to by the keyboard out from under the fixed columns.
-    if (m_fixedView && cursorAction == MoveLeft && current.column() >= m_fixedCols
-        && visualRect(current).topLeft().x() < m_fixedView->width() - verticalHeader()->width()) {
-        int fixedWidth = 0;
-        for (int column = 0; column < m_fixedCols; ++column)
-            fixedWidth += columnWidth(column);
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - fixedWidth;
-        horizontalScrollBar()->setValue(newValue);
+    if (dx == 0 || m_fixedCols <= 0 || m_aligning)
+        return;
+    // Sideways the grid moves by whole columns, so none is left partly under the fixed ones.
+    QScrollBar *bar = horizontalScrollBar();
+    const int aligned = alignedScroll(bar->value(), bar->value() > m_scrolledTo);
+    m_scrolledTo = aligned;
+    if (aligned != bar->value()) {
+        QScopedValueRollback<bool> guard(m_aligning, true);
+        bar->setValue(aligned);
     }
-    return current;
 }
 
 void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -148,7 +148,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -162,6 +163,10 @@ private:
     int titleWidth(const QString &title, int minWidth) const;
     void updateFixedView();
     void updateFixedGeometry();
+    int fixedColumnsWidth() const;
+    // The sideways scroll position nearest value, towards the right when up, at which a scrolling
+    // column starts just right of the fixed ones.
+    int alignedScroll(int value, bool up) const;
 
     TDbGridModel *m_model;
     QTableView *m_fixedView = nullptr;
@@ -173,6 +178,8 @@ private:
     int m_shownRow = -1;
     int m_fittedRows = -1;       // row count when every line was last measured
     int m_column = 0;
+    int m_scrolledTo = 0;         // the last sideways scroll position, aligned
+    bool m_aligning = false;
 };
 
 // Sets the title of the grid's column that shows fieldName.
