@@ -819,8 +819,13 @@ void TwwDBGrid::updateGeometries()
     // Fully right, the last columns start just right of the fixed ones too, with room to spare
     // after the last.
     QScrollBar *bar = horizontalScrollBar();
-    if (m_fixedCols > 0 && bar->maximum() > 0)
+    if (m_fixedCols <= 0)
+        return;
+    if (bar->maximum() > 0)
         bar->setMaximum(alignedScroll(bar->maximum(), true));
+    // Columns resized or the grid narrowed: the position kept may no longer fall on a column.
+    m_scrolledTo = alignedScroll(bar->value(), false);
+    bar->setValue(m_scrolledTo);
 }
 
 void TwwDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
