@@ -73,6 +73,9 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(QPageSize::name(QPageSize::EnvelopeC5), u"Φάκελος C5"_s);
     EXPECT_EQ(QPageSize::name(QPageSize::ExecutiveStandard), u"Executive (7,25 x 10,5 in)"_s);
     EXPECT_EQ(QPageSize::name(QPageSize::A4), u"A4"_s);
+    // The file dialog's source text carries the path first; a source without it never matches.
+    EXPECT_TRUE(QCoreApplication::translate("QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                    .startsWith(u"%1\nΟ φάκελος δεν βρέθηκε."_s));
 
     QCalendarWidget calendar;
     EXPECT_EQ(calendar.locale().language(), QLocale::Greek);

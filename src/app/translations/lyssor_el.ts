@@ -1426,15 +1426,19 @@ Do you want to replace it?</source>
 Θέλετε να αντικατασταθεί;</translation>
     </message>
     <message>
-        <source>Directory not found.
+        <source>%1
+Directory not found.
 Please verify the correct directory name was given.</source>
-        <translation>Ο φάκελος δεν βρέθηκε.
+        <translation>%1
+Ο φάκελος δεν βρέθηκε.
 Ελέγξτε ότι δόθηκε το σωστό όνομα φακέλου.</translation>
     </message>
     <message>
-        <source>File not found.
+        <source>%1
+File not found.
 Please verify the correct file name was given.</source>
-        <translation>Το αρχείο δεν βρέθηκε.
+        <translation>%1
+Το αρχείο δεν βρέθηκε.
 Ελέγξτε ότι δόθηκε το σωστό όνομα αρχείου.</translation>
     </message>
     <message>
