@@ -69,7 +69,7 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Αναζήτηση σε:"_s);
     EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Type", "All other platforms"), u"Τύπος"_s);
     EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "None", "CUPS Banner page"), u"Καμία"_s);
-    // Paper names reach the page-setup list through QPageSize itself.
+    // Paper names reach the page-setup list through QPageSize itself; ISO names stay in Latin letters.
     EXPECT_EQ(QPageSize::name(QPageSize::EnvelopeC5), u"Φάκελος C5"_s);
     EXPECT_EQ(QPageSize::name(QPageSize::ExecutiveStandard), u"Executive (7,25 x 10,5 in)"_s);
     EXPECT_EQ(QPageSize::name(QPageSize::A4), u"A4"_s);
