@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -68,6 +69,13 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Αναζήτηση σε:"_s);
     EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Type", "All other platforms"), u"Τύπος"_s);
     EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "None", "CUPS Banner page"), u"Καμία"_s);
+    // Paper names reach the page-setup list through QPageSize itself; ISO names stay in Latin letters.
+    EXPECT_EQ(QPageSize::name(QPageSize::EnvelopeC5), u"Φάκελος C5"_s);
+    EXPECT_EQ(QPageSize::name(QPageSize::ExecutiveStandard), u"Executive (7,25 x 10,5 in)"_s);
+    EXPECT_EQ(QPageSize::name(QPageSize::A4), u"A4"_s);
+    // The file dialog's source text carries the path first; a source without it never matches.
+    EXPECT_TRUE(QCoreApplication::translate("QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                    .startsWith(u"%1\nΟ φάκελος δεν βρέθηκε."_s));
 
     QCalendarWidget calendar;
     EXPECT_EQ(calendar.locale().language(), QLocale::Greek);
