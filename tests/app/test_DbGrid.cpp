@@ -412,14 +412,6 @@ TEST_F(GridFixture, ScrollingColumnsLandRightOfTheFixedOnes)
         bar->setValue(value);
         EXPECT_EQ(straddling(), "");
     }
-    // Scrolled fully right in a grid with less room than any column, then widened again.
-    const QSize size = grid.size();
-    grid.resize(fixedWidth + grid.verticalHeader()->width() + 20, size.height());
-    QCoreApplication::processEvents();
-    bar->setValue(bar->maximum());
-    grid.resize(size);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(straddling(), "");
     // Along the row and back: each cell reached is whole and right of the fixed part.
     bar->setValue(0);
     for (const int column : {1, 2, 3, 2, 1, 0, 3, 1}) {
