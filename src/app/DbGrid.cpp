@@ -772,10 +772,7 @@ void TwwDBGrid::updateFixedGeometry()
 {
     if (!m_fixedView || m_fixedCols <= 0)
         return;
-    int width = verticalHeader()->width();
-    for (int column = 0; column < std::min(m_fixedCols, m_model->columnCount()); ++column)
-        width += columnWidth(column);
-    m_fixedView->setGeometry(frameWidth(), frameWidth(), width,
+    m_fixedView->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width() + fixedColumnsWidth(),
                              viewport()->height() + horizontalHeader()->height());
 }
 
@@ -816,11 +813,11 @@ int TwwDBGrid::alignedScroll(int value, bool up) const
 void TwwDBGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    if (m_fixedCols <= 0)
+        return;
     // Fully right, the last columns start just right of the fixed ones too, with room to spare
     // after the last.
     QScrollBar *bar = horizontalScrollBar();
-    if (m_fixedCols <= 0)
-        return;
     if (bar->maximum() > 0)
         bar->setMaximum(alignedScroll(bar->maximum(), true));
     // Columns resized or the grid narrowed: the position kept may no longer fall on a column.
@@ -841,8 +838,8 @@ void TwwDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
     const int right = left + columnWidth(index.column());
     const int room = viewport()->width() - fixedWidth;
     int target = before;
-    if (left < before || right - room > left)
-        target = left;
+    if (left < before || right - left > room)
+        target = left;   // scrolled past it, or wider than the room: its start shows
     else if (right - before > room)
         target = alignedScroll(right - room, true);
     bar->setValue(target);

@@ -113,8 +113,9 @@ void TfrmSuppEidoi::showEvent(QShowEvent *event)
         place.moveCenter(parentWidget()->frameGeometry().center());
         if (const QScreen *screen = parentWidget()->screen()) {
             const QRect room = screen->availableGeometry();
-            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width())));
-            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height())));
+            // On the screen, its top-left corner first when it does not fit.
+            place.moveLeft(std::max(room.x(), std::min(place.x(), room.x() + room.width() - place.width())));
+            place.moveTop(std::max(room.y(), std::min(place.y(), room.y() + room.height() - place.height())));
         }
         move(place.topLeft());
     }
