@@ -8,16 +8,16 @@
 #include "ReportPreview.h"
 #include "TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QScrollBar>
-#include <QWheelEvent>
-#include <QAbstractScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -116,14 +116,10 @@ TEST(ReportPreview, PageIndicatorFollowsScrolling)
     const QLabel *label = preview.findChild<QLabel *>(u"lblPage"_s);
     EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
 
-    // The scroll bar (the mouse wheel moves it too) brings the last page into view.
-    auto *bar = view->findChild<QScrollBar *>();
-    QScrollBar *vertical = nullptr;
-    for (QScrollBar *each : view->findChildren<QScrollBar *>())
-        if (each->orientation() == Qt::Vertical)
-            vertical = each;
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(vertical, nullptr);
+    // The scroll bar brings the last page into view, and back.
+    auto *pages = view->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(pages, nullptr);
+    QScrollBar *vertical = pages->verticalScrollBar();
     vertical->setValue(vertical->maximum());
     QCoreApplication::processEvents();
     EXPECT_EQ(view->currentPage(), 5);
@@ -134,9 +130,7 @@ TEST(ReportPreview, PageIndicatorFollowsScrolling)
     EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
 
     // The mouse wheel over the pages.
-    QWidget *viewport = vertical->parentWidget()->parentWidget();
-    for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>())
-        viewport = area->viewport();
+    QWidget *viewport = pages->viewport();
     for (int n = 0; n < 200 && view->currentPage() < 3; ++n) {
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
