@@ -8,42 +8,18 @@
 #include "UiPort.h"
 #include "uDmPromLookup.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
-class QuietUi : public TUiPort {
-public:
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override { return std::nullopt; }
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void Hourglass(int) override {}
-    void SetOfferSaved(bool) override {}
-    void SetCompositeTender(bool) override {}
-};
-
-QApplication &widgets()
-{
-    static int argc = 1;
-    static char name[] = "lyssor-bench";
-    static char *argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_OfferGrid(benchmark::State &state)
 {
-    widgets();
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("pkg")) + u'/';
-    WriteDemoTender(folder, static_cast<int>(state.range(0)), true);
-    QDir::setCurrent(folder);
+    EnsureApplication();
+    DemoPackage pkg(static_cast<int>(state.range(0)), true);
+    const QString &folder = pkg.folder;
     QuietUi ui;
     CreateDataModules();
     ReadTenderFolder(ui, *DmBrief, *dmPromLookup, folder);

@@ -6,40 +6,19 @@
 #include "UiPort.h"
 #include "uDmPromLookup.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
-
-class SilentUi : public TUiPort {
-public:
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override { return std::nullopt; }
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void Hourglass(int) override {}
-    void SetOfferSaved(bool) override {}
-    void SetCompositeTender(bool) override {}
-};
-
-struct Package {
-    QTemporaryDir dir;
-    QString folder;
-    explicit Package(int lines)
-    {
-        folder = dir.filePath(QStringLiteral("pkg")) + u'/';
-        WriteDemoTender(folder, lines, true);
-        QDir::setCurrent(folder);
-    }
-};
 
 constexpr int kLines = 10000;
 
 void BM_ReadTenderPackage(benchmark::State &state)
 {
-    Package pkg(static_cast<int>(state.range(0)));
-    SilentUi ui;
+    DemoPackage pkg(static_cast<int>(state.range(0)), true);
+    QuietUi ui;
     for (auto _ : state) {
         state.PauseTiming();
         CreateDataModules();
@@ -56,7 +35,7 @@ BENCHMARK(BM_ReadTenderPackage)->Arg(kLines)->Unit(benchmark::kMillisecond)->Ite
 // The parts of the read, each on its own.
 void BM_DecodeLinesFile(benchmark::State &state)
 {
-    Package pkg(kLines);
+    DemoPackage pkg(kLines, true);
     for (auto _ : state) {
         TovClient tmp;
         tmp.LoadDataFile(pkg.folder + QStringLiteral("cdsProsforesD"));
@@ -67,7 +46,7 @@ BENCHMARK(BM_DecodeLinesFile)->Unit(benchmark::kMillisecond);
 
 void BM_CopyLinesWithRules(benchmark::State &state)
 {
-    Package pkg(kLines);
+    DemoPackage pkg(kLines, true);
     CreateDataModules();
     LoadPackageLookups(*dmPromLookup, pkg.folder);
     for (auto _ : state)
@@ -78,7 +57,7 @@ BENCHMARK(BM_CopyLinesWithRules)->Unit(benchmark::kMillisecond);
 
 void BM_AttachLineComponents(benchmark::State &state)
 {
-    Package pkg(kLines);
+    DemoPackage pkg(kLines, true);
     CreateDataModules();
     LoadPackageLookups(*dmPromLookup, pkg.folder);
     for (auto _ : state) {

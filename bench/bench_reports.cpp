@@ -8,45 +8,21 @@
 #include "reportp.h"
 #include "uDmPromLookup.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 namespace {
 
-class QuietUi : public TUiPort {
-public:
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override { return std::nullopt; }
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void Hourglass(int) override {}
-    void SetOfferSaved(bool) override {}
-    void SetCompositeTender(bool) override {}
-};
-
-void ensureGui()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lyssor-bench";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);   // lives to the end of the run
-}
-
 // A read 10,000-line tender with every line priced and a technical text on each.
 struct PricedOffer {
-    QTemporaryDir dir;
+    DemoPackage package{10000, false};
     PricedOffer()
     {
-        ensureGui();
-        const QString folder = dir.filePath(QStringLiteral("pkg")) + u'/';
-        WriteDemoTender(folder, 10000, false);
-        QDir::setCurrent(folder);
+        EnsureApplication();
+        const QString &folder = package.folder;
         CreateDataModules();
         QuietUi ui;
         ReadTenderFolder(ui, *DmBrief, *dmPromLookup, folder);
@@ -71,7 +47,7 @@ void BM_EconomicA4ToPdf(benchmark::State &state)
 {
     PricedOffer offer;
     TDtmreport reports(DmBrief);
-    const QString pdf = offer.dir.filePath(QStringLiteral("economic.pdf"));
+    const QString pdf = offer.package.dir.filePath(QStringLiteral("economic.pdf"));
     std::size_t pages = 0;
     reports.OnPreview = [&](const TRptDocument &doc) {
         pages = doc.pages.size();

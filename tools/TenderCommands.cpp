@@ -31,7 +31,7 @@ public:
     {
         // The chooser makes the chosen folder the current one; the read relies on it.
         if (!QDir::setCurrent(m_folder))
-            throw EFileError(QStringLiteral("Cannot open folder \"%1\"").arg(m_folder));
+            throw EFileError(QStringLiteral("Δεν είναι δυνατό να ανοιχτεί ο φάκελος \"%1\"").arg(m_folder));
         return TChooserAnswer{WithTrailingSeparator(m_folder), {}};
     }
     void ShowMessage(const QString &text) override { messages << text; }

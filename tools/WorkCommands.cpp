@@ -149,7 +149,7 @@ int saveWorkCommand(const QStringList &args)
         if (a.flags.contains(QStringLiteral("--tender"))) {
             // Read by bare name from the current folder, as after the chooser.
             if (!QDir::setCurrent(source))
-                throw EFileError(QStringLiteral("Cannot open folder \"%1\"").arg(source));
+                throw EFileError(QStringLiteral("Δεν είναι δυνατό να ανοιχτεί ο φάκελος \"%1\"").arg(source));
             ReadTenderFolder(ui, *DmBrief, *dmPromLookup, source);
         } else {
             ReloadWorkFolder(ui, *DmBrief, *dmPromLookup, source);

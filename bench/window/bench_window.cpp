@@ -13,40 +13,19 @@
 #include "UiPort.h"
 #include "uDmPromLookup.h"
 
+#include "../BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int kLines = 10000;
-
-class SilentUi : public TUiPort {
-public:
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override { return std::nullopt; }
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void Hourglass(int) override {}
-    void SetOfferSaved(bool) override {}
-    void SetCompositeTender(bool) override {}
-};
-
-struct Package {
-    QTemporaryDir dir;
-    QString folder;
-    Package()
-    {
-        folder = dir.filePath(QStringLiteral("pkg")) + u'/';
-        WriteDemoTender(folder, kLines, true);
-        QDir::setCurrent(folder);
-    }
-};
 
 // No box may wait for an answer while the benchmark runs.
 struct NoBoxes {
@@ -66,8 +45,8 @@ struct NoBoxes {
 
 void BM_ReadTenderHeadless(benchmark::State &state)
 {
-    Package pkg;
-    SilentUi ui;
+    DemoPackage pkg(kLines, true);
+    QuietUi ui;
     for (auto _ : state) {
         state.PauseTiming();
         CreateDataModules();
@@ -83,7 +62,7 @@ BENCHMARK(BM_ReadTenderHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The menu command of a shown window, up to the window having painted the result.
 void BM_ReadTenderInWindow(benchmark::State &state)
 {
-    Package pkg;
+    DemoPackage pkg(kLines, true);
     NoBoxes boxes;
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,7 +92,7 @@ BENCHMARK(BM_ReadTenderInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Paging through the read lines (the cursor follows the grid), then to the end and back.
 void BM_PageThroughLines(benchmark::State &state)
 {
-    Package pkg;
+    DemoPackage pkg(kLines, true);
     NoBoxes boxes;
     CreateDataModules();
     {

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
@@ -24,6 +25,17 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     InstallGreekTexts(this);
+    setWindowIcon(ProgramIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    setDesktopFileName(u"gr.lyssor.Lyssor"_s);
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {48, 128, 256})
+        icon.addFile(u":/icons/%1x%1/gr.lyssor.Lyssor.png"_s.arg(size), QSize(size, size));
+    return icon;
 }
 
 bool InstallGreekTexts(QCoreApplication *app)

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 
+class QIcon;
 class QWidget;
 
 class TApplication : public QApplication {
@@ -26,6 +27,9 @@ public:
 // Qt's own texts (dialog buttons, print dialogs, edit menus) in Greek, and Greek dates and month
 // names. Numbers keep the system's format (see DbFieldText). True when the Greek texts loaded.
 bool InstallGreekTexts(QCoreApplication *app);
+
+// The program's icon (the one the desktop entry names), for every window.
+QIcon ProgramIcon();
 
 // The application title (the caption of message boxes).
 QString ApplicationTitle();

@@ -11,15 +11,22 @@ namespace {
 
 const QString kGridDateFormat = u"dd/mm/yyyy"_s;
 
-// Numbers follow the system's regional settings, whatever language the texts are in.
+// Numbers follow the system's regional settings, whatever language the texts are in. A system
+// without any (the POSIX "C" locale) leaves them to the program's default locale.
 const QLocale &userLocale()
 {
-    static const QLocale locale = [] {
-        QLocale system = QLocale::system();
+    static const QLocale system = QLocale::system();
+    static QLocale source;
+    static QLocale locale;
+    static bool made = false;
+    const QLocale current = system.language() == QLocale::C ? QLocale() : system;
+    if (!made || !(current == source)) {
+        made = true;
+        source = current;
+        locale = current;
         // "1.250" is not read as a thousand on a Greek system: the point passes on as a decimal point.
-        system.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-        return system;
-    }();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    }
     return locale;
 }
 

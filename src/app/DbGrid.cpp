@@ -324,6 +324,8 @@ bool TDbGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 void TDbGridModel::reset()
 {
+    m_lastResetEndedEdit = m_editJustEnded;
+    m_editJustEnded = false;
     beginResetModel();
     m_rowCount = liveRowCount();
     m_lastRow = CurrentRow();
@@ -366,6 +368,7 @@ void TDbGridModel::rowChangedAll(int row)
 
 void TDbGridModel::activeChanged()
 {
+    m_editJustEnded = false;
     reset();
 }
 
@@ -376,6 +379,7 @@ void TDbGridModel::dataSetChanged()
 
 void TDbGridModel::dataSetScrolled()
 {
+    m_editJustEnded = false;
     syncRowCount();
     const int row = CurrentRow();
     const int previous = m_lastRow;
@@ -389,6 +393,7 @@ void TDbGridModel::dataSetScrolled()
 
 void TDbGridModel::recordChanged(TField *field)
 {
+    m_editJustEnded = false;
     syncRowCount();
     const int row = CurrentRow();
     if (row < 0 || row >= m_rowCount)
@@ -427,6 +432,8 @@ void TDbGridModel::stateChanged()
     if (row >= 0 && row < m_rowCount)
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
     m_lastRow = row;
+    // A post or cancel follows with a reset that changed no other row.
+    m_editJustEnded = m_dataSet && m_dataSet->State() == TDataSetState::dsBrowse;
 }
 
 // --- Cell editors ------------------------------------------------------------------------------
@@ -562,13 +569,14 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         // A post resets the model too: then only the current row can hold a new value. Every
-        // line is measured when the lines themselves came or went.
+        // line is measured when lines came or went or new data arrived (another tender may have
+        // as many lines as the last one).
         const int rows = m_model->rowCount();
-        if (rows != m_fittedRows) {
+        if (rows == m_fittedRows && m_model->LastResetEndedAnEdit()) {
+            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
+        } else {
             m_fittedRows = rows;
             fitValueColumns(0, rows - 1);
-        } else {
-            fitValueColumns(m_model->CurrentRow(), m_model->CurrentRow());
         }
         followDataSet(m_model->CurrentRow());
     });
@@ -764,10 +772,7 @@ void TwwDBGrid::updateFixedGeometry()
 {
     if (!m_fixedView || m_fixedCols <= 0)
         return;
-    int width = verticalHeader()->width();
-    for (int column = 0; column < std::min(m_fixedCols, m_model->columnCount()); ++column)
-        width += columnWidth(column);
-    m_fixedView->setGeometry(frameWidth(), frameWidth(), width,
+    m_fixedView->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width() + fixedColumnsWidth(),
                              viewport()->height() + horizontalHeader()->height());
 }
 
@@ -777,25 +782,83 @@ void TwwDBGrid::resizeEvent(QResizeEvent *event)
     updateFixedGeometry();
 }
 
+int TwwDBGrid::fixedColumnsWidth() const
+{
+    int width = 0;
+    for (int column = 0; column < std::min(m_fixedCols, m_model->columnCount()); ++column)
+        width += columnWidth(column);
+    return width;
+}
+
+int TwwDBGrid::alignedScroll(int value, bool up) const
+{
+    const int fixedWidth = fixedColumnsWidth();
+    const QHeaderView *header = horizontalHeader();
+    int below = 0;
+    for (int visual = m_fixedCols; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        const int at = header->sectionPosition(logical) - fixedWidth;
+        if (at == value)
+            return at;
+        if (at > value)
+            return up ? at : below;
+        below = at;
+    }
+    // Within the last column: it is wider than the room right of the fixed part.
+    return up ? value : below;
+}
+
+void TwwDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (m_fixedCols <= 0)
+        return;
+    // Fully right, the last columns start just right of the fixed ones too, with room to spare
+    // after the last.
+    QScrollBar *bar = horizontalScrollBar();
+    if (bar->maximum() > 0)
+        bar->setMaximum(alignedScroll(bar->maximum(), true));
+    // Columns resized or the grid narrowed: the position kept may no longer fall on a column.
+    m_scrolledTo = alignedScroll(bar->value(), false);
+    bar->setValue(m_scrolledTo);
+}
+
+void TwwDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (m_fixedCols <= 0 || !index.isValid() || index.column() < m_fixedCols)
+        return;
+    // The view alone would leave a cell under the fixed columns: it knows nothing of them.
+    const int fixedWidth = fixedColumnsWidth();
+    const int left = horizontalHeader()->sectionPosition(index.column()) - fixedWidth;
+    const int right = left + columnWidth(index.column());
+    const int room = viewport()->width() - fixedWidth;
+    int target = before;
+    if (left < before || right - left > room)
+        target = left;   // scrolled past it, or wider than the room: its start shows
+    else if (right - before > room)
+        target = alignedScroll(right - room, true);
+    bar->setValue(target);
+}
+
 void TwwDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     updateFixedGeometry();
-}
-
-QModelIndex TwwDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
-{
-    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    // Keep the cell moved to by the keyboard out from under the fixed columns.
-    if (m_fixedView && cursorAction == MoveLeft && current.column() >= m_fixedCols
-        && visualRect(current).topLeft().x() < m_fixedView->width() - verticalHeader()->width()) {
-        int fixedWidth = 0;
-        for (int column = 0; column < m_fixedCols; ++column)
-            fixedWidth += columnWidth(column);
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - fixedWidth;
-        horizontalScrollBar()->setValue(newValue);
+    if (dx == 0 || m_fixedCols <= 0 || m_aligning)
+        return;
+    // Sideways the grid moves by whole columns, so none is left partly under the fixed ones.
+    QScrollBar *bar = horizontalScrollBar();
+    const int aligned = alignedScroll(bar->value(), bar->value() > m_scrolledTo);
+    m_scrolledTo = aligned;
+    if (aligned != bar->value()) {
+        QScopedValueRollback<bool> guard(m_aligning, true);
+        bar->setValue(aligned);
     }
-    return current;
 }
 
 void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

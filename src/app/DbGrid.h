@@ -48,6 +48,9 @@ public:
 
     // The dataset's current display row (-1: none).
     int CurrentRow() const;
+    // True when the last reset only ended an edit (post, cancel, delete): the other rows kept
+    // their values. Any other reset may have brought new data.
+    bool LastResetEndedAnEdit() const { return m_lastResetEndedEdit; }
     // Moves the dataset to a row; a pending edit is posted first. Raises what the dataset raises.
     void MoveToRow(int row);
 
@@ -88,6 +91,8 @@ private:
     int m_rowCount = 0;          // the row count the views were last told
     int m_lastRow = -1;          // current row when last seen
     int m_insertRow = -1;        // row of the record being inserted
+    bool m_editJustEnded = false;       // the last notification put the dataset back to browse
+    bool m_lastResetEndedEdit = false;
     int m_announcedInsert = -1;  // row being announced as inserted (already in the dataset)
     int m_announcedRemove = -1;  // row being announced as removed (already gone)
 };
@@ -143,7 +148,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -157,6 +163,10 @@ private:
     int titleWidth(const QString &title, int minWidth) const;
     void updateFixedView();
     void updateFixedGeometry();
+    int fixedColumnsWidth() const;
+    // The sideways scroll position nearest value, towards the right when up, at which a scrolling
+    // column starts just right of the fixed ones.
+    int alignedScroll(int value, bool up) const;
 
     TDbGridModel *m_model;
     QTableView *m_fixedView = nullptr;
@@ -168,6 +178,8 @@ private:
     int m_shownRow = -1;
     int m_fittedRows = -1;       // row count when every line was last measured
     int m_column = 0;
+    int m_scrolledTo = 0;         // the last sideways scroll position, aligned
+    bool m_aligning = false;
 };
 
 // Sets the title of the grid's column that shows fieldName.

@@ -10,7 +10,11 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +101,25 @@ void TfrmSuppEidoi::closeEvent(QCloseEvent *event)
 {
     RunGuarded([this] { FormClose(); });
     event->accept();   // hidden, not destroyed: the main window owns it
+}
+
+void TfrmSuppEidoi::showEvent(QShowEvent *event)
+{
+    // Nothing else places the window (without a window manager it would open at the screen's
+    // corner): the first time over the middle of the main window, later where the user left it.
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        QRect place(QPoint(), size());
+        place.moveCenter(parentWidget()->frameGeometry().center());
+        if (const QScreen *screen = parentWidget()->screen()) {
+            const QRect room = screen->availableGeometry();
+            // On the screen, its top-left corner first when it does not fit.
+            place.moveLeft(std::max(room.x(), std::min(place.x(), room.x() + room.width() - place.width())));
+            place.moveTop(std::max(room.y(), std::min(place.y(), room.y() + room.height() - place.height())));
+        }
+        move(place.topLeft());
+    }
+    QWidget::showEvent(event);
 }
 
 void TfrmSuppEidoi::FormClose()

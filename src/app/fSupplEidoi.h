@@ -8,6 +8,7 @@
 
 class QCloseEvent;
 class QPushButton;
+class QShowEvent;
 class TDmBrief;
 class TovClient;
 class TwwDBGrid;
@@ -36,8 +37,10 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     TDmBrief &m_brief;
     TwwFilterDialog &m_finder;
+    bool m_placed = false;
 };

@@ -69,7 +69,7 @@ Plan planFor(quint32 tw, const Field &field)
             p.slot = Slot::Blob;
         break;
     default:
-        throw EFileError(QStringLiteral("Damaged data packet: field '%1' has an unknown type").arg(field.name));
+        throw EFileError(QStringLiteral("Κατεστραμμένο πακέτο δεδομένων: το πεδίο '%1' έχει άγνωστο τύπο").arg(field.name));
     }
     return p;
 }
@@ -186,12 +186,12 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EFileError(QStringLiteral("Damaged data packet: %1 (offset %2)").arg(what).arg(m_pos));
+        throw EFileError(QStringLiteral("Κατεστραμμένο πακέτο δεδομένων: %1 (θέση %2)").arg(what).arg(m_pos));
     }
     const unsigned char *take(qint64 count, const char *what)
     {
         if (count < 0 || count > remaining())
-            fail(QStringLiteral("the data ends inside %1").arg(QLatin1String(what)));
+            fail(QStringLiteral("τα δεδομένα τελειώνουν μέσα %1").arg(QString::fromUtf8(what)));
         const unsigned char *p = m_data + m_pos;
         m_pos += qsizetype(count);
         return p;
@@ -228,12 +228,12 @@ QVariant readPropertyValue(Reader &r, quint32 tw)
     const int size = sizeOf(tw);
     const int base = baseOf(tw);
     if (tw & (twComposite | twCompressedArray | twNestedTable))
-        r.fail(QStringLiteral("a property has a composite type"));
+        r.fail(QStringLiteral("μια ιδιότητα έχει σύνθετο τύπο"));
     if (isArray(tw)) {
-        const quint32 count = r.u32("a property array");
+        const quint32 count = r.u32("σε πίνακα ιδιότητας");
         if (isVarying(tw) || size == 0)
-            r.fail(QStringLiteral("a property array has an unsupported type word"));
-        const unsigned char *p = r.take(qint64(count) * size, "a property array");
+            r.fail(QStringLiteral("ένας πίνακας ιδιότητας έχει μη υποστηριζόμενο τύπο"));
+        const unsigned char *p = r.take(qint64(count) * size, "σε πίνακα ιδιότητας");
         if ((base == btInt || base == btUInt) && (size == 1 || size == 2 || size == 4 || size == 8)) {
             QList<qint64> list;
             list.reserve(count);
@@ -249,9 +249,9 @@ QVariant readPropertyValue(Reader &r, quint32 tw)
     }
     if (isVarying(tw)) {
         if (size != 1 && size != 2 && size != 4)
-            r.fail(QStringLiteral("a property has an unsupported type word"));
-        const quint64 length = r.uint(size, "a property value");
-        const auto *p = reinterpret_cast<const char *>(r.take(qint64(length), "a property value"));
+            r.fail(QStringLiteral("μια ιδιότητα έχει μη υποστηριζόμενο τύπο"));
+        const quint64 length = r.uint(size, "σε τιμή ιδιότητας");
+        const auto *p = reinterpret_cast<const char *>(r.take(qint64(length), "σε τιμή ιδιότητας"));
         QByteArrayView bytes(p, qsizetype(length));
         // Text properties carry their terminating zero; keep any other bytes as they are.
         if (base == btString && !bytes.isEmpty() && bytes.back() == 0)
@@ -261,7 +261,7 @@ QVariant readPropertyValue(Reader &r, quint32 tw)
             return decodeUtf16Le(bytes.chopped(2), false);
         return bytes.toByteArray();
     }
-    const unsigned char *p = r.take(size, "a property value");
+    const unsigned char *p = r.take(size, "σε τιμή ιδιότητας");
     if ((base == btInt || base == btUInt) && (size == 1 || size == 2 || size == 4 || size == 8)) {
         quint64 v = 0;
         for (int b = size - 1; b >= 0; --b)
@@ -281,20 +281,20 @@ QVariant readPropertyValue(Reader &r, quint32 tw)
 
 std::vector<Property> readProperties(Reader &r)
 {
-    const quint16 count = r.u16("a property count");
+    const quint16 count = r.u16("στο πλήθος ιδιοτήτων");
     // Every property takes at least 6 bytes: checked before reserving.
     if (qint64(count) * 6 > r.remaining())
-        r.fail(QStringLiteral("%1 properties cannot fit in the remaining bytes").arg(count));
+        r.fail(QStringLiteral("%1 ιδιότητες δεν χωρούν στα υπόλοιπα byte").arg(count));
     std::vector<Property> properties;
     properties.reserve(count);
     for (int i = 0; i < count; ++i) {
         Property p;
-        const quint8 length = r.u8("a property name");
+        const quint8 length = r.u8("σε όνομα ιδιότητας");
         if (length == 0)
-            r.fail(QStringLiteral("a property has an empty name"));
-        const auto *name = reinterpret_cast<const char *>(r.take(length, "a property name"));
+            r.fail(QStringLiteral("μια ιδιότητα έχει κενό όνομα"));
+        const auto *name = reinterpret_cast<const char *>(r.take(length, "σε όνομα ιδιότητας"));
         p.name = decodeName(QByteArrayView(name, length));
-        p.typeWord = r.u32("a property type");
+        p.typeWord = r.u32("σε τύπο ιδιότητας");
         p.value = readPropertyValue(r, p.typeWord);
         properties.push_back(std::move(p));
     }
@@ -303,17 +303,17 @@ std::vector<Property> readProperties(Reader &r)
 
 QString readBcd(Reader &r, const QString &fieldName)
 {
-    const unsigned char *p = r.take(kBcdValueSize, "a BCD value");
+    const unsigned char *p = r.take(kBcdValueSize, "σε δεκαδική τιμή BCD");
     const int precision = p[0];
     const int scale = p[1] & 0x3F;
     if (precision > kMaxBcdPrecision || scale > precision)
-        r.fail(QStringLiteral("field '%1' holds an invalid BCD value").arg(fieldName));
+        r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη δεκαδική τιμή BCD").arg(fieldName));
     Decimal d;
     d.negative = p[1] & 0x80;
     for (int i = 0; i < precision; ++i) {
         const int digit = (p[2 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F;
         if (digit > 9)
-            r.fail(QStringLiteral("field '%1' holds an invalid BCD digit").arg(fieldName));
+            r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρο ψηφίο BCD").arg(fieldName));
         if (i < precision - scale) {
             if (digit != 0 || !d.intDigits.isEmpty())
                 d.intDigits.append(char('0' + digit));
@@ -354,14 +354,14 @@ QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache 
     case Slot::Time: {
         const qint32 ms = qint32(r.u32("a time"));
         if (ms < 0 || ms >= kMsPerDay)
-            r.fail(QStringLiteral("field '%1' holds an invalid time").arg(field.name));
+            r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ώρα").arg(field.name));
         return QTime::fromMSecsSinceStartOfDay(ms);
     }
     case Slot::DateTime: {
         const double ms = qFromLittleEndian<double>(r.take(8, "a date-time"));
         // About ±9.5 million years: far beyond any date, well inside QDateTime's range.
         if (!std::isfinite(ms) || std::fabs(ms) > 3e17)
-            r.fail(QStringLiteral("field '%1' holds an invalid date-time").arg(field.name));
+            r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ημερομηνία και ώρα").arg(field.name));
         return dateTimeFromMs(std::llround(ms));
     }
     case Slot::TimeStamp:
@@ -375,14 +375,14 @@ QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache 
         const QDate date(year, month, day);
         const QTime time(hour, minute, second, ms < 1000 ? int(ms) : -1);
         if (!date.isValid() || !time.isValid())
-            r.fail(QStringLiteral("field '%1' holds an invalid time-stamp").arg(field.name));
+            r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη χρονοσφραγίδα").arg(field.name));
         if (plan.slot == Slot::TimeStamp)
             return QDateTime(date, time, Qt::UTC);
         const int offsetHours = qint16(qFromLittleEndian<quint16>(p + 16));
         const int offsetMinutes = qint16(qFromLittleEndian<quint16>(p + 18));
         const int offset = offsetHours * 3600 + offsetMinutes * 60;
         if (std::abs(offset) > 24 * 3600)
-            r.fail(QStringLiteral("field '%1' holds an invalid time-stamp offset").arg(field.name));
+            r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ζώνη ώρας στη χρονοσφραγίδα").arg(field.name));
         return QDateTime(date, time, Qt::OffsetFromUTC, offset);
     }
     case Slot::String: {
@@ -444,13 +444,13 @@ public:
 
 [[noreturn]] void cannotStore(const QString &fieldName, const QString &what)
 {
-    throw EDatabaseError(QStringLiteral("Field '%1': %2").arg(fieldName, what));
+    throw EDatabaseError(QStringLiteral("Πεδίο '%1': %2").arg(fieldName, what));
 }
 
 QByteArray nameBytes(const QString &name)
 {
     if (name.isEmpty())
-        throw EDatabaseError(QStringLiteral("A field or property has an empty name"));
+        throw EDatabaseError(QStringLiteral("Ένα πεδίο ή μια ιδιότητα έχει κενό όνομα"));
     return name.toUtf8();
 }
 
@@ -462,7 +462,7 @@ void writePropertyValue(Writer &w, quint32 tw, const QVariant &value, const QStr
         if (value.metaType() == QMetaType::fromType<QByteArray>()) {
             const QByteArray raw = value.toByteArray();
             if (size == 0 || raw.size() % size)
-                cannotStore(name, QStringLiteral("the array value does not match its type"));
+                cannotStore(name, QStringLiteral("η τιμή του πίνακα δεν ταιριάζει με τον τύπο του"));
             w.u32(quint32(raw.size() / size));
             w.out.append(raw);
             return;
@@ -493,7 +493,7 @@ void writePropertyValue(Writer &w, quint32 tw, const QVariant &value, const QStr
         }
         const quint64 limit = size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * size)) - 1;
         if (quint64(bytes.size()) > limit)
-            cannotStore(name, QStringLiteral("the property value is too long"));
+            cannotStore(name, QStringLiteral("η τιμή της ιδιότητας είναι πολύ μεγάλη"));
         w.uint(quint64(bytes.size()), size);
         w.out.append(bytes);
         return;
@@ -515,12 +515,12 @@ void writePropertyValue(Writer &w, quint32 tw, const QVariant &value, const QStr
 void writeProperties(Writer &w, const std::vector<Property> &properties)
 {
     if (properties.size() > 0xFFFF)
-        throw EDatabaseError(QStringLiteral("Too many properties"));
+        throw EDatabaseError(QStringLiteral("Πάρα πολλές ιδιότητες"));
     w.u16(quint16(properties.size()));
     for (const auto &p : properties) {
         const QByteArray name = nameBytes(p.name);
         if (name.size() > 255)
-            cannotStore(p.name, QStringLiteral("the property name is too long"));
+            cannotStore(p.name, QStringLiteral("το όνομα της ιδιότητας είναι πολύ μεγάλο"));
         w.u8(quint8(name.size()));
         w.out.append(name);
         const quint32 tw = propertyTypeWord(p);
@@ -533,7 +533,7 @@ void writeBcd(Writer &w, const Plan &plan, const QVariant &value, const QString 
 {
     Decimal d;
     if (!parseDecimal(value.toString(), d))
-        cannotStore(fieldName, QStringLiteral("'%1' is not a decimal number").arg(value.toString()));
+        cannotStore(fieldName, QStringLiteral("'%1' δεν είναι δεκαδικός αριθμός").arg(value.toString()));
     int scale = plan.scale;
     int precision = plan.precision;
     if (precision <= 0 && scale <= 0) {
@@ -543,11 +543,11 @@ void writeBcd(Writer &w, const Plan &plan, const QVariant &value, const QString 
     if (precision <= 0)
         precision = int(d.intDigits.size()) + scale;
     if (scale < 0 || scale > precision || precision > kMaxBcdPrecision)
-        cannotStore(fieldName, QStringLiteral("the precision %1 and scale %2 cannot be stored").arg(precision).arg(scale));
+        cannotStore(fieldName, QStringLiteral("η ακρίβεια %1 με %2 δεκαδικά δεν αποθηκεύεται").arg(precision).arg(scale));
     rescaleDecimal(d, scale);
     const int intDigits = precision - scale;
     if (d.intDigits.size() > intDigits)
-        cannotStore(fieldName, QStringLiteral("%1 does not fit in %2 digits").arg(value.toString()).arg(precision));
+        cannotStore(fieldName, QStringLiteral("%1 δεν χωράει σε %2 ψηφία").arg(value.toString()).arg(precision));
     const QByteArray digits = QByteArray(intDigits - d.intDigits.size(), '0') + d.intDigits + d.fracDigits;
     unsigned char b[kBcdValueSize] = {};
     b[0] = static_cast<unsigned char>(precision);
@@ -742,38 +742,38 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
 {
     Reader r(bytes);
     if (bytes.size() < kHeaderSize)
-        r.fail(QStringLiteral("the data is shorter than a packet header"));
+        r.fail(QStringLiteral("τα δεδομένα είναι μικρότερα από την κεφαλίδα πακέτου"));
     if (!hasBinaryPacketSignature(bytes))
-        r.fail(QStringLiteral("the data does not start with the packet signature"));
-    r.take(4, "the header");
-    r.u16("the header");   // major version
-    r.u16("the header");   // minor version
-    const quint32 headerSize = r.u32("the header");
-    const quint16 fieldCount = r.u16("the header");
-    const quint32 rowCount = r.u32("the header");
-    const quint32 flags = r.u32("the header");
-    const quint16 rowOffset = r.u16("the header");
+        r.fail(QStringLiteral("τα δεδομένα δεν αρχίζουν με την υπογραφή πακέτου"));
+    r.take(4, "στην κεφαλίδα");
+    r.u16("στην κεφαλίδα");   // major version
+    r.u16("στην κεφαλίδα");   // minor version
+    const quint32 headerSize = r.u32("στην κεφαλίδα");
+    const quint16 fieldCount = r.u16("στην κεφαλίδα");
+    const quint32 rowCount = r.u32("στην κεφαλίδα");
+    const quint32 flags = r.u32("στην κεφαλίδα");
+    const quint16 rowOffset = r.u16("στην κεφαλίδα");
     if (!(flags & kHasMetadata))
-        r.fail(QStringLiteral("the packet carries no field descriptors"));
+        r.fail(QStringLiteral("το πακέτο δεν περιγράφει κανένα πεδίο"));
     if (headerSize < quint32(kHeaderSize) || headerSize > quint32(bytes.size()))
-        r.fail(QStringLiteral("the header size %1 is invalid").arg(headerSize));
+        r.fail(QStringLiteral("το μέγεθος κεφαλίδας %1 είναι άκυρο").arg(headerSize));
     r.seek(headerSize);
 
     DataPacket packet;
     // A descriptor takes at least 10 bytes: checked before reserving.
     if (qint64(fieldCount) * 10 > r.remaining())
-        r.fail(QStringLiteral("%1 field descriptors cannot fit in the remaining bytes").arg(fieldCount));
+        r.fail(QStringLiteral("%1 περιγραφές πεδίων δεν χωρούν στα υπόλοιπα byte").arg(fieldCount));
     packet.fields.reserve(fieldCount);
     std::vector<Plan> plans;
     plans.reserve(fieldCount);
     for (int i = 0; i < fieldCount; ++i) {
         Field f;
-        const quint8 length = r.u8("a field name");
+        const quint8 length = r.u8("σε όνομα πεδίου");
         if (length == 0)
-            r.fail(QStringLiteral("field %1 has an empty name").arg(i + 1));
-        f.name = decodeName(QByteArrayView(reinterpret_cast<const char *>(r.take(length, "a field name")), length));
-        f.typeWord = r.u32("a field descriptor");
-        f.attributes = r.u16("a field descriptor");
+            r.fail(QStringLiteral("το πεδίο %1 έχει κενό όνομα").arg(i + 1));
+        f.name = decodeName(QByteArrayView(reinterpret_cast<const char *>(r.take(length, "σε όνομα πεδίου")), length));
+        f.typeWord = r.u32("σε περιγραφή πεδίου");
+        f.attributes = r.u16("σε περιγραφή πεδίου");
         f.properties = readProperties(r);
         f.type = fieldTypeFor(f.typeWord, subtypeOf(f.properties));
         if (const Property *p = findProperty(f.properties, u"FIELDNAME"); p && !p->value.toString().isEmpty())
@@ -789,11 +789,11 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
     }
     packet.properties = readProperties(r);
     if ((flags & kHasRowOffset) && rowOffset != r.pos())
-        r.fail(QStringLiteral("the header puts the first row at %1, the descriptors end at %2").arg(rowOffset).arg(r.pos()));
+        r.fail(QStringLiteral("η κεφαλίδα βάζει την πρώτη εγγραφή στη θέση %1, οι περιγραφές πεδίων τελειώνουν στη θέση %2").arg(rowOffset).arg(r.pos()));
 
     const qsizetype bitmapSize = (fieldCount + 3) / 4;
     if (rowCount > r.remaining() / (1 + bitmapSize))
-        r.fail(QStringLiteral("the header counts %1 rows, more than the remaining bytes can hold").arg(rowCount));
+        r.fail(QStringLiteral("η κεφαλίδα μετρά %1 εγγραφές, περισσότερες από όσες χωρούν στα υπόλοιπα byte").arg(rowCount));
     packet.rows.reserve(std::min<quint32>(rowCount, 1u << 20));
     StringCache strings(rowCount >= 64);   // not worth its table for a few rows
     for (quint32 i = 0; i < rowCount; ++i) {
@@ -817,7 +817,7 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
         packet.rows.push_back(std::move(row));
     }
     if (r.remaining() != 0)
-        r.fail(QStringLiteral("%1 bytes follow the last row").arg(r.remaining()));
+        r.fail(QStringLiteral("%1 byte ακολουθούν την τελευταία εγγραφή").arg(r.remaining()));
     return packet;
 }
 
@@ -825,9 +825,9 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
 {
     const auto fieldCount = packet.fields.size();
     if (fieldCount > 0xFFFF)
-        throw EDatabaseError(QStringLiteral("A data packet holds at most 65535 fields"));
+        throw EDatabaseError(QStringLiteral("Ένα πακέτο δεδομένων χωράει το πολύ 65535 πεδία"));
     if (packet.rows.size() > 0xFFFFFFFFull)
-        throw EDatabaseError(QStringLiteral("Too many rows for a data packet"));
+        throw EDatabaseError(QStringLiteral("Πάρα πολλές εγγραφές για ένα πακέτο δεδομένων"));
 
     Writer w;
     w.out.reserve(kHeaderSize + qsizetype(fieldCount) * 48 + qsizetype(packet.rows.size()) * qsizetype(4 + fieldCount * 12));
@@ -839,7 +839,7 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
     for (const Field &field : packet.fields) {
         Descriptor d = describeField(field);
         if (isCompositeTypeWord(d.typeWord))
-            throw EDatabaseError(QStringLiteral("Field '%1' is a composite field, which cannot be stored").arg(field.name));
+            throw EDatabaseError(QStringLiteral("Το πεδίο '%1' είναι σύνθετο και δεν αποθηκεύεται").arg(field.name));
         versionTwo = versionTwo || baseOf(d.typeWord) > btBytes;
         QByteArray name = nameBytes(field.name);
         const bool hasLongName = findProperty(d.properties, u"FIELDNAME") != nullptr;

@@ -19,7 +19,7 @@ constexpr qint64 kMaxInflateRatio = 1040;
 [[noreturn]] void zlibError(const char *what, int code, const z_stream &stream)
 {
     QString detail = QString::fromLatin1(stream.msg ? stream.msg : zError(code));
-    throw EFileError(QStringLiteral("Error: %1 (%2)").arg(QLatin1String(what), detail));
+    throw EFileError(QStringLiteral("Σφάλμα: %1 (%2)").arg(QString::fromUtf8(what), detail));
 }
 
 } // namespace
@@ -59,11 +59,11 @@ double CompressPacket(const QByteArray &source, QByteArray &dest, TCompressionLe
     TFreeStream in(source);
     const qint64 length = in.size();
     if (length > 0xFFFFFFFFll)
-        throw EDatabaseError(QStringLiteral("Error: a data packet of %1 bytes is too large to compress").arg(length));
+        throw EDatabaseError(QStringLiteral("Σφάλμα: πακέτο δεδομένων %1 byte είναι πολύ μεγάλο για συμπίεση").arg(length));
 
     z_stream z{};
     if (int rc = deflateInit2(&z, zlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY); rc != Z_OK)
-        zlibError("cannot start compression", rc, z);
+        zlibError("η συμπίεση δεν ξεκινά", rc, z);
     QByteArray out;
     out.resize(qsizetype(std::min<quint64>(deflateBound(&z, uLong(std::min<qint64>(length, kSlice))), quint64(kSlice))) + 4);
     qint64 produced = 0;
@@ -84,7 +84,7 @@ double CompressPacket(const QByteArray &source, QByteArray &dest, TCompressionLe
         produced += before - z.avail_out;
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             deflateEnd(&z);
-            zlibError("compression failed", rc, z);
+            zlibError("η συμπίεση απέτυχε", rc, z);
         }
     }
     deflateEnd(&z);
@@ -101,21 +101,21 @@ double DecompressPacket(const QByteArray &source, QByteArray &dest)
         return 0;
     TFreeStream in(source);
     if (in.size() < 4 + 2)
-        throw EFileError(QStringLiteral("Error: the compressed data is too short (%1 bytes)").arg(in.size()));
+        throw EFileError(QStringLiteral("Σφάλμα: τα συμπιεσμένα δεδομένα είναι πολύ λίγα (%1 byte)").arg(in.size()));
     quint32 recorded = 0;
     in.seek(-4, TFreeStream::soEnd);
     in.read(&recorded, 4);
     const qint64 length = qFromLittleEndian(recorded);
     if (length == 0)
-        throw EFileError(QStringLiteral("Error: the compressed data records a length of 0"));
+        throw EFileError(QStringLiteral("Σφάλμα: τα συμπιεσμένα δεδομένα δηλώνουν μήκος 0"));
     const double ratio = double(in.size()) / double(length) * 100.0;
     if (length > in.size() * kMaxInflateRatio)
-        throw EFileError(QStringLiteral("Error: the compressed data records %1 bytes, more than its %2 bytes can hold")
+        throw EFileError(QStringLiteral("Σφάλμα: τα συμπιεσμένα δεδομένα δηλώνουν %1 byte, περισσότερα από όσα χωρούν σε %2 byte")
                              .arg(length).arg(in.size()));
 
     z_stream z{};
     if (int rc = inflateInit2(&z, 15); rc != Z_OK)
-        zlibError("cannot start decompression", rc, z);
+        zlibError("η αποσυμπίεση δεν ξεκινά", rc, z);
     // The output grows as inflate produces it: a lying length costs no more than the real data.
     QByteArray out;
     out.resize(qsizetype(std::min<qint64>(length, std::max<qint64>(64 * 1024, in.size() * 4))));
@@ -129,7 +129,7 @@ double DecompressPacket(const QByteArray &source, QByteArray &dest)
             const qint64 slice = std::min(inputSize - consumed, kSlice);
             if (slice == 0) {
                 inflateEnd(&z);
-                throw EFileError(QStringLiteral("Error: the compressed data ends early (%1 of %2 bytes)").arg(produced).arg(length));
+                throw EFileError(QStringLiteral("Σφάλμα: τα συμπιεσμένα δεδομένα τελειώνουν πρόωρα (%1 από %2 byte)").arg(produced).arg(length));
             }
             z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data() + consumed));
             z.avail_in = uInt(slice);
@@ -142,12 +142,12 @@ double DecompressPacket(const QByteArray &source, QByteArray &dest)
         produced += before - z.avail_out;
         if (rc == Z_STREAM_END && produced < length) {
             inflateEnd(&z);
-            throw EFileError(QStringLiteral("Error: the compressed data holds %1 bytes, its recorded length is %2")
+            throw EFileError(QStringLiteral("Σφάλμα: τα συμπιεσμένα δεδομένα έχουν %1 byte, ενώ το δηλωμένο μήκος είναι %2")
                                  .arg(produced).arg(length));
         }
         if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
             inflateEnd(&z);
-            zlibError("the compressed data is damaged", rc, z);
+            zlibError("τα συμπιεσμένα δεδομένα είναι κατεστραμμένα", rc, z);
         }
     }
     inflateEnd(&z);

@@ -109,7 +109,7 @@ QByteArray encodeCp1253(QStringView text, bool *ok)
     if (ok)
         *ok = good;
     else if (!good)
-        throw EDatabaseError(QStringLiteral("The text holds a character that code page 1253 cannot store"));
+        throw EDatabaseError(QStringLiteral("Το κείμενο έχει χαρακτήρα που δεν υπάρχει στην ελληνική κωδικοσελίδα 1253"));
     return out;
 }
 
@@ -123,6 +123,6 @@ bool isCp1253Encodable(QStringView text)
 
 void throwNotCp1253(const QString &fieldName)
 {
-    throw EDatabaseError(QStringLiteral("Field '%1' holds a character that code page 1253 cannot store")
+    throw EDatabaseError(QStringLiteral("Το πεδίο '%1' έχει χαρακτήρα που δεν υπάρχει στην ελληνική κωδικοσελίδα 1253")
                              .arg(fieldName));
 }

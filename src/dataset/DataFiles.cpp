@@ -52,7 +52,7 @@ packet::DataPacket readPacketBytes(const QByteArray &fileBytes, PacketFormat *fo
 {
     // The magic is read first, as a stream would: a shorter file is a read error.
     if (fileBytes.size() < kContainerMagicSize)
-        throw EFileError(QStringLiteral("Stream read error: the file holds %1 bytes, fewer than %2")
+        throw EFileError(QStringLiteral("Σφάλμα ανάγνωσης: το αρχείο έχει %1 byte, λιγότερα από %2")
                              .arg(fileBytes.size()).arg(kContainerMagicSize));
     if (QByteArrayView(fileBytes).first(kContainerMagicSize) != QByteArrayView(kContainerMagic, kContainerMagicSize))
         return readPlainPacket(fileBytes, format);
@@ -61,7 +61,7 @@ packet::DataPacket readPacketBytes(const QByteArray &fileBytes, PacketFormat *fo
     if (format)
         *format = PacketFormat::Container;
     if (packetBytes.isEmpty())
-        throw EFileError(QStringLiteral("Error: the container holds no data"));
+        throw EFileError(QStringLiteral("Σφάλμα: το συμπιεσμένο αρχείο δεν έχει δεδομένα"));
     PacketFormat inner = PacketFormat::Binary;
     return readPlainPacket(packetBytes, &inner);
 }
@@ -100,17 +100,17 @@ QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel le
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     if (QFileInfo(path).isDir())
-        fileError(path, QStringLiteral("cannot write the file: a folder has that name"));
+        fileError(path, QStringLiteral("το αρχείο δεν γράφεται: υπάρχει φάκελος με αυτό το όνομα"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fileError(path, QStringLiteral("cannot create the file (%1)").arg(file.errorString()));
+        fileError(path, QStringLiteral("το αρχείο δεν δημιουργείται (%1)").arg(file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        fileError(path, QStringLiteral("cannot write the file (%1)").arg(reason));
+        fileError(path, QStringLiteral("το αρχείο δεν γράφεται (%1)").arg(reason));
     }
     if (!file.commit())
-        fileError(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()));
+        fileError(path, QStringLiteral("το αρχείο δεν γράφεται (%1)").arg(file.errorString()));
 }
 
 void savePacketFile(const QString &path, const packet::DataPacket &packet, TCompressionLevel level)

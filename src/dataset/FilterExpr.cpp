@@ -38,7 +38,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw EDatabaseError(QStringLiteral("Filter expression incorrectly formatted: %1").arg(why));
+        throw EDatabaseError(QStringLiteral("Λάθος μορφή στην έκφραση φίλτρου: %1").arg(why));
     }
     void advance()
     {
@@ -61,7 +61,7 @@ private:
             ++m_pos;
             for (;;) {
                 if (m_pos >= m_text.size())
-                    fail(QStringLiteral("unterminated string"));
+                    fail(QStringLiteral("κείμενο χωρίς κλειστό εισαγωγικό"));
                 if (m_text[m_pos] == c) {
                     if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == c) {
                         s += c;
@@ -95,7 +95,7 @@ private:
         if (c == u'[') {
             const qsizetype end = m_text.indexOf(u']', m_pos);
             if (end < 0)
-                fail(QStringLiteral("missing ]"));
+                fail(QStringLiteral("λείπει το ]"));
             m_tok.kind = Tok::Ident;
             m_tok.text = m_text.mid(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
@@ -121,7 +121,7 @@ private:
                 return;
             }
         }
-        fail(QStringLiteral("unexpected character '%1'").arg(c));
+        fail(QStringLiteral("απρόσμενος χαρακτήρας '%1'").arg(c));
     }
 
     QString m_text;   // token texts point into it while parsing
@@ -162,14 +162,14 @@ public:
     {
         NodePtr n = parseOr();
         if (m_lex.peek().kind != Tok::End)
-            fail(QStringLiteral("unexpected '%1'").arg(m_lex.peek().text));
+            fail(QStringLiteral("απρόσμενο '%1'").arg(m_lex.peek().text));
         return n;
     }
 
 private:
     [[noreturn]] static void fail(const QString &why)
     {
-        throw EDatabaseError(QStringLiteral("Filter expression incorrectly formatted: %1").arg(why));
+        throw EDatabaseError(QStringLiteral("Λάθος μορφή στην έκφραση φίλτρου: %1").arg(why));
     }
     NodePtr parseOr()
     {
@@ -225,7 +225,7 @@ private:
                 n->negated = true;
             }
             if (!m_lex.isWord("null"))
-                fail(QStringLiteral("null expected after is"));
+                fail(QStringLiteral("μετά το is αναμένεται null"));
             m_lex.take();
             n->kids.push_back(std::move(left));
             return n;
@@ -249,7 +249,7 @@ private:
             n->negated = negated;
             n->kids.push_back(std::move(left));
             if (m_lex.take().kind != Tok::LParen)
-                fail(QStringLiteral("( expected after in"));
+                fail(QStringLiteral("μετά το in αναμένεται ("));
             for (;;) {
                 n->kids.push_back(parseSum());
                 const Token sep = m_lex.take();
@@ -261,7 +261,7 @@ private:
             return n;
         }
         if (negated)
-            fail(QStringLiteral("like or in expected after not"));
+            fail(QStringLiteral("μετά το not αναμένεται like ή in"));
         return left;
     }
     NodePtr parseSum()
@@ -317,7 +317,7 @@ private:
             const qlonglong i = t.text.toLongLong(&ok);
             n->value = ok ? QVariant(qint64(i)) : QVariant(t.text.toDouble(&ok));
             if (!ok)
-                fail(QStringLiteral("bad number '%1'").arg(t.text));
+                fail(QStringLiteral("άκυρος αριθμός '%1'").arg(t.text));
             return n;
         }
         case Tok::String: {
@@ -338,7 +338,7 @@ private:
             return n;
         }
         default:
-            fail(t.kind == Tok::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected '%1'").arg(t.text));
+            fail(t.kind == Tok::End ? QStringLiteral("απρόσμενο τέλος") : QStringLiteral("απρόσμενο '%1'").arg(t.text));
         }
     }
 

@@ -31,7 +31,7 @@ constexpr SubtypeEntry kBlobSubtypes[] = {
 
 [[noreturn]] void unknownType(quint32 tw)
 {
-    throw EFileError(QStringLiteral("Damaged data packet: unknown field type word 0x%1")
+    throw EFileError(QStringLiteral("Κατεστραμμένο πακέτο δεδομένων: άγνωστος τύπος πεδίου 0x%1")
                          .arg(tw, 8, 16, QLatin1Char('0')));
 }
 
@@ -76,7 +76,7 @@ TFieldType fieldTypeFor(quint32 tw, QStringView subtype)
 {
     using enum TFieldType;
     if (isCompositeTypeWord(tw))
-        throw EFileError(QStringLiteral("The data packet holds a composite field (ADT, array or nested table), which is not supported"));
+        throw EFileError(QStringLiteral("Το πακέτο δεδομένων έχει σύνθετο πεδίο (ADT, πίνακα ή εμφωλευμένο πίνακα), που δεν υποστηρίζεται"));
     if (isArray(tw) || (tw & 0x38000000u) || (tw & twRoundTrip))
         unknownType(tw);
     const int size = sizeOf(tw);
@@ -226,7 +226,7 @@ Descriptor describeField(const Field &field)
     case ftTimeStampOffset: d.typeWord = makeTypeWord(btTimeStampOffset, 20); break;
     case ftBytes:
         if (size < 1 || size > 0xFFFF)
-            throw EDatabaseError(QStringLiteral("Field '%1' has an invalid size %2").arg(field.name).arg(field.size));
+            throw EDatabaseError(QStringLiteral("Το πεδίο '%1' έχει άκυρο μέγεθος %2").arg(field.name).arg(field.size));
         d.typeWord = makeTypeWord(btBytes, size);
         width = true;
         break;
@@ -236,7 +236,7 @@ Descriptor describeField(const Field &field)
         break;
     default:
         if (!isBlobType(field.type))
-            throw EDatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
+            throw EDatabaseError(QStringLiteral("Το πεδίο '%1' τύπου %2 δεν αποθηκεύεται σε πακέτο δεδομένων")
                                      .arg(field.name, fieldTypeName(field.type)));
         d.typeWord = twBlob;
         width = size > 0;
@@ -252,7 +252,7 @@ Descriptor describeField(const Field &field)
         d.properties.push_back({QStringLiteral("DECIMALS"), twUInt16, qint64(std::max(field.decimals, 0))});
     if (width) {
         if (size > 0xFFFF)
-            throw EDatabaseError(QStringLiteral("Field '%1' has an invalid size %2").arg(field.name).arg(field.size));
+            throw EDatabaseError(QStringLiteral("Το πεδίο '%1' έχει άκυρο μέγεθος %2").arg(field.name).arg(field.size));
         d.properties.push_back({QStringLiteral("WIDTH"), twUInt16, qint64(size)});
     }
     return d;

@@ -367,7 +367,7 @@ struct XmlWriter {
         case XKind::Bcd: {
             Decimal d;
             if (!parseDecimal(v.toString(), d))
-                throw EDatabaseError(QStringLiteral("Field '%1': '%2' is not a decimal number").arg(field.name, v.toString()));
+                throw EDatabaseError(QStringLiteral("Πεδίο '%1': '%2' δεν είναι δεκαδικός αριθμός").arg(field.name, v.toString()));
             if (field.decimals > 0 || field.size > 0)
                 rescaleDecimal(d, std::max(field.decimals, 0));
             out.append(formatDecimal(d).toLatin1());
@@ -429,7 +429,7 @@ QString attrNameFor(const QString &name, int index, bool *needsFieldName)
 
 [[noreturn]] void damaged(const QString &what)
 {
-    throw EFileError(QStringLiteral("Damaged XML data packet: %1").arg(what));
+    throw EFileError(QStringLiteral("Κατεστραμμένο πακέτο δεδομένων XML: %1").arg(what));
 }
 
 struct XmlAttr {
@@ -505,7 +505,7 @@ private:
         const QByteArrayView rest(m_p, m_end - m_p);
         const qsizetype at = rest.indexOf(QByteArrayView(s));
         if (at < 0)
-            damaged(QStringLiteral("the document ends inside markup"));
+            damaged(QStringLiteral("το έγγραφο τελειώνει μέσα σε ετικέτα"));
         m_p += at + qsizetype(std::strlen(s));
     }
     QByteArrayView name()
@@ -531,11 +531,11 @@ private:
         }
         tag.name = name();
         if (tag.name.isEmpty())
-            damaged(QStringLiteral("an element without a name at offset %1").arg(offset()));
+            damaged(QStringLiteral("στοιχείο χωρίς όνομα στη θέση %1").arg(offset()));
         for (;;) {
             skipSpace();
             if (m_p >= m_end)
-                damaged(QStringLiteral("the document ends inside the element <%1>").arg(QString::fromLatin1(tag.name)));
+                damaged(QStringLiteral("το έγγραφο τελειώνει μέσα στο στοιχείο <%1>").arg(QString::fromLatin1(tag.name)));
             if (*m_p == '>') {
                 ++m_p;
                 return;
@@ -543,7 +543,7 @@ private:
             if (*m_p == '/') {
                 ++m_p;
                 if (m_p >= m_end || *m_p != '>')
-                    damaged(QStringLiteral("a stray '/' at offset %1").arg(offset()));
+                    damaged(QStringLiteral("περιττό '/' στη θέση %1").arg(offset()));
                 ++m_p;
                 tag.selfClosing = true;
                 return;
@@ -551,18 +551,18 @@ private:
             XmlAttr a;
             a.name = name();
             if (a.name.isEmpty())
-                damaged(QStringLiteral("an unexpected character at offset %1").arg(offset()));
+                damaged(QStringLiteral("απρόσμενος χαρακτήρας στη θέση %1").arg(offset()));
             skipSpace();
             if (m_p >= m_end || *m_p != '=')
-                damaged(QStringLiteral("an attribute without a value at offset %1").arg(offset()));
+                damaged(QStringLiteral("χαρακτηριστικό χωρίς τιμή στη θέση %1").arg(offset()));
             ++m_p;
             skipSpace();
             if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
-                damaged(QStringLiteral("an attribute value without quotes at offset %1").arg(offset()));
+                damaged(QStringLiteral("τιμή χαρακτηριστικού χωρίς εισαγωγικά στη θέση %1").arg(offset()));
             const char quote = *m_p++;
             const void *close = std::memchr(m_p, quote, size_t(m_end - m_p));
             if (!close)
-                damaged(QStringLiteral("the document ends inside an attribute value"));
+                damaged(QStringLiteral("το έγγραφο τελειώνει μέσα σε τιμή χαρακτηριστικού"));
             a.value = QByteArrayView(m_p, static_cast<const char *>(close) - m_p);
             m_p = static_cast<const char *>(close) + 1;
             tag.attrs.push_back(a);
@@ -691,7 +691,7 @@ struct ReadField {
 
 [[noreturn]] void badValue(const Field &field, QByteArrayView raw)
 {
-    damaged(QStringLiteral("field '%1' holds an invalid value '%2'")
+    damaged(QStringLiteral("το πεδίο '%1' έχει άκυρη τιμή '%2'")
                 .arg(field.name, QString::fromLatin1(headOf(raw, 40))));
 }
 
@@ -887,7 +887,7 @@ QVariant propertyValueFromText(quint32 tw, QByteArrayView raw, bool utf8, const 
                 continue;
             qint64 v;
             if (!parseInt(part, &v))
-                damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+                damaged(QStringLiteral("η ιδιότητα '%1' έχει άκυρη τιμή").arg(name));
             list.append(v);
         }
         return QVariant::fromValue(list);
@@ -895,7 +895,7 @@ QVariant propertyValueFromText(quint32 tw, QByteArrayView raw, bool utf8, const 
     if (base == btInt || base == btUInt) {
         qint64 v;
         if (!parseInt(decodeAscii(raw), &v))
-            damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+            damaged(QStringLiteral("η ιδιότητα '%1' έχει άκυρη τιμή").arg(name));
         return v;
     }
     if (base == btBool) {
@@ -905,14 +905,14 @@ QVariant propertyValueFromText(quint32 tw, QByteArrayView raw, bool utf8, const 
     if (base == btFloat) {
         double v;
         if (!parseDouble(decodeAscii(raw), &v))
-            damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+            damaged(QStringLiteral("η ιδιότητα '%1' έχει άκυρη τιμή").arg(name));
         return v;
     }
     if (base == btString || base == btWideString)
         return decodeText(raw, utf8);
     auto bytes = QByteArray::fromBase64Encoding(decodeAscii(raw), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
-        damaged(QStringLiteral("property '%1' holds an invalid value").arg(name));
+        damaged(QStringLiteral("η ιδιότητα '%1' έχει άκυρη τιμή").arg(name));
     return *bytes;
 }
 
@@ -932,7 +932,7 @@ Property paramElementProperty(const XmlTag &tag, bool utf8)
             roundTrip = !a.value.isEmpty() && (a.value[0] == 'T' || a.value[0] == 't');
     }
     if (name.isEmpty())
-        damaged(QStringLiteral("a PARAM element without a name"));
+        damaged(QStringLiteral("στοιχείο PARAM χωρίς όνομα"));
     quint32 tw = knownPropertyTypeWord(name);
     if (!type.isEmpty()) {
         bool ok = false;
@@ -982,7 +982,7 @@ ReadField fieldFromTag(const XmlTag &tag, bool utf8)
         }
     }
     if (rf.attrName.isEmpty())
-        damaged(QStringLiteral("a FIELD element without an attrname"));
+        damaged(QStringLiteral("στοιχείο FIELD χωρίς attrname"));
     static const char16_t *const order[] = {u"SUBTYPE", u"DECIMALS", u"WIDTH"};
     for (const char16_t *n : order)
         for (auto &p : leading)
@@ -996,16 +996,16 @@ ReadField fieldFromTag(const XmlTag &tag, bool utf8)
     const Property *decimals = findProperty(f.properties, u"DECIMALS");
     const qint64 w = width ? width->value.toLongLong() : 0;
     if (w < 0 || w > 0xFFFF)
-        damaged(QStringLiteral("field '%1' has an invalid WIDTH").arg(f.name));
+        damaged(QStringLiteral("το πεδίο '%1' έχει άκυρο WIDTH").arg(f.name));
     f.size = int(w);
     f.decimals = decimals ? int(decimals->value.toLongLong()) : 0;
     if (sameName(fieldType, "nested") || sameName(fieldType, "struct") || sameName(fieldType, "array"))
-        throw EFileError(QStringLiteral("The data packet holds a composite field (ADT, array or nested table), which is not supported"));
+        throw EFileError(QStringLiteral("Το πακέτο δεδομένων έχει σύνθετο πεδίο (ADT, πίνακα ή εμφωλευμένο πίνακα), που δεν υποστηρίζεται"));
     const QString subtype = subtypeOf(f.properties);
     bool ok = false;
     f.typeWord = typeWordForName(fieldType, f.size, !subtype.isEmpty(), &ok);
     if (!ok)
-        damaged(QStringLiteral("field '%1' has an unknown fieldtype '%2'").arg(f.name, QString::fromLatin1(headOf(fieldType, 40))));
+        damaged(QStringLiteral("το πεδίο '%1' έχει άγνωστο fieldtype '%2'").arg(f.name, QString::fromLatin1(headOf(fieldType, 40))));
     f.type = fieldTypeFor(f.typeWord, subtype);
     if (f.type == TFieldType::ftBytes && f.size == 0)
         f.size = sizeOf(f.typeWord);
@@ -1034,7 +1034,7 @@ QByteArray writeXmlPacket(const DataPacket &packet, XmlEncoding encoding)
         const Field &field = packet.fields[i];
         const Descriptor d = describeField(field);
         if (isCompositeTypeWord(d.typeWord))
-            throw EDatabaseError(QStringLiteral("Field '%1' is a composite field, which cannot be stored").arg(field.name));
+            throw EDatabaseError(QStringLiteral("Το πεδίο '%1' είναι σύνθετο και δεν αποθηκεύεται").arg(field.name));
         bool needsFieldName = false;
         const QString attrName = attrNameFor(field.name, int(i), &needsFieldName);
         QByteArray attrBytes;
@@ -1101,7 +1101,7 @@ DataPacket readXmlPacket(QByteArrayView bytes)
         if (!utf8 && rest.startsWith("<?xml")) {
             const qsizetype end = rest.indexOf("?>");
             if (end < 0)
-                damaged(QStringLiteral("the XML declaration is not closed"));
+                damaged(QStringLiteral("η δήλωση XML δεν κλείνει"));
             const QByteArray decl = headOf(rest, end).toByteArray().toLower();
             const qsizetype enc = decl.indexOf("encoding");
             if (enc >= 0) {
@@ -1132,7 +1132,7 @@ DataPacket readXmlPacket(QByteArrayView bytes)
             continue;
         }
         if (!sawPacket)
-            damaged(QStringLiteral("the document is not a data packet"));
+            damaged(QStringLiteral("το έγγραφο δεν είναι πακέτο δεδομένων"));
         if (sameName(tag.name, "FIELDS")) {
             sawFields = true;
             where = tag.closing || tag.selfClosing ? Where::Outside : Where::Fields;
@@ -1142,12 +1142,12 @@ DataPacket readXmlPacket(QByteArrayView bytes)
                 continue;
             }
             if (where != Where::Fields)
-                damaged(QStringLiteral("a FIELD element outside FIELDS"));
+                damaged(QStringLiteral("στοιχείο FIELD έξω από το FIELDS"));
             if (fields.size() >= 0xFFFF)
-                damaged(QStringLiteral("too many fields"));
+                damaged(QStringLiteral("πάρα πολλά πεδία"));
             ReadField rf = fieldFromTag(tag, utf8);
             if (byAttrName.contains(rf.attrName))
-                damaged(QStringLiteral("two fields are named '%1'").arg(QString::fromLatin1(rf.attrName)));
+                damaged(QStringLiteral("δύο πεδία ονομάζονται '%1'").arg(QString::fromLatin1(rf.attrName)));
             byAttrName.insert(rf.attrName, int(fields.size()));
             fields.push_back(std::move(rf));
             if (!tag.selfClosing)
@@ -1177,11 +1177,11 @@ DataPacket readXmlPacket(QByteArrayView bytes)
             if (tag.closing)
                 continue;
             if (where != Where::RowData)
-                damaged(QStringLiteral("a ROW element outside ROWDATA"));
+                damaged(QStringLiteral("στοιχείο ROW έξω από το ROWDATA"));
             // An empty ROW costs a few bytes and a full row of values: cap what a document can make.
             cells += qint64(fields.size());
             if (cells > std::max<qint64>(kMinCellLimit, qint64(bytes.size()) * kCellsPerByte))
-                damaged(QStringLiteral("more rows of empty values than a document of this size can describe"));
+                damaged(QStringLiteral("περισσότερες κενές εγγραφές από όσες μπορεί να περιγράψει έγγραφο αυτού του μεγέθους"));
             Row row;
             row.values.resize(fields.size());
             present.assign(fields.size(), 0);
@@ -1193,7 +1193,7 @@ DataPacket readXmlPacket(QByteArrayView bytes)
                 } else if (sameName(a.name, "RowState")) {
                     qint64 state;
                     if (!parseInt(decodeAscii(a.value), &state) || state < 0 || state > 255)
-                        damaged(QStringLiteral("a row has an invalid RowState"));
+                        damaged(QStringLiteral("μια εγγραφή έχει άκυρο RowState"));
                     row.state = quint8(state);
                     continue;
                 } else {
@@ -1219,9 +1219,9 @@ DataPacket readXmlPacket(QByteArrayView bytes)
         }
     }
     if (!sawPacket || !sawFields)
-        damaged(QStringLiteral("the document is not a data packet"));
+        damaged(QStringLiteral("το έγγραφο δεν είναι πακέτο δεδομένων"));
     if (!sawEnd)
-        damaged(QStringLiteral("the document ends before </DATAPACKET>"));
+        damaged(QStringLiteral("το έγγραφο τελειώνει πριν από το </DATAPACKET>"));
     packet.fields.reserve(fields.size());
     for (auto &rf : fields)
         packet.fields.push_back(std::move(rf.field));

@@ -116,7 +116,7 @@ void TovClient::Post()
         BeforePost(*this);
     for (const auto &f : m_fields) {
         if (f->Required && f->m_storeIndex >= 0 && m_buffer->values[static_cast<std::size_t>(f->m_storeIndex)].isNull())
-            raise(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+            raise(QStringLiteral("Το πεδίο '%1' πρέπει να έχει τιμή").arg(f->DisplayName()));
     }
     TRecord *posted = nullptr;
     if (m_state == TDataSetState::dsInsert) {
@@ -196,7 +196,7 @@ void TovClient::Delete()
         return;
     }
     if (m_view.empty())
-        raise(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        raise(QStringLiteral("Η ενέργεια δεν γίνεται σε κενό πίνακα"));
     if (BeforeDelete)
         BeforeDelete(*this);
     if (BeforeScroll)

@@ -15,9 +15,9 @@ TovClient::~TovClient() = default;
 TField *TovClient::AddField(const QString &name, TFieldType type, int size, TFieldKind kind)
 {
     if (Active())
-        raise(QStringLiteral("Cannot perform this operation on an open dataset"));
+        raise(QStringLiteral("Η ενέργεια δεν γίνεται σε ανοιχτό πίνακα"));
     if (FindField(name))
-        raise(QStringLiteral("Duplicate field name '%1'").arg(name));
+        raise(QStringLiteral("Το όνομα πεδίου '%1' υπάρχει δύο φορές").arg(name));
     m_fields.push_back(std::make_unique<TField>(this, name, type, size, kind));
     TField *f = m_fields.back().get();
     f->m_index = static_cast<int>(m_fields.size()) - 1;
@@ -76,8 +76,8 @@ TField *TovClient::FieldByName(const QString &name) const
 {
     if (TField *f = FindField(name))
         return f;
-    raise(Name.isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
-                         : QStringLiteral("%1: Field '%2' not found").arg(Name, name));
+    raise(Name.isEmpty() ? QStringLiteral("Το πεδίο '%1' δεν βρέθηκε").arg(name)
+                         : QStringLiteral("%1: Το πεδίο '%2' δεν βρέθηκε").arg(Name, name));
 }
 
 bool TovClient::HasPersistentFields() const
@@ -102,8 +102,8 @@ void TovClient::bindFields()
 void TovClient::checkActive() const
 {
     if (!Active())
-        raise(Name.isEmpty() ? QStringLiteral("Cannot perform this operation on a closed dataset")
-                             : QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name));
+        raise(Name.isEmpty() ? QStringLiteral("Η ενέργεια δεν γίνεται σε κλειστό πίνακα")
+                             : QStringLiteral("%1: Η ενέργεια δεν γίνεται σε κλειστό πίνακα").arg(Name));
 }
 
 void TovClient::clearRecords()
@@ -123,7 +123,7 @@ void TovClient::clearRecords()
 void TovClient::CreateDataSet()
 {
     if (m_fields.empty())
-        raise(QStringLiteral("Field definitions missing"));
+        raise(QStringLiteral("Λείπουν οι ορισμοί των πεδίων"));
     Close();
     if (BeforeOpen)
         BeforeOpen(*this);
@@ -165,8 +165,8 @@ void TovClient::Open()
 {
     if (Active())
         return;
-    raise(Name.isEmpty() ? QStringLiteral("Missing data provider or data packet")
-                         : QStringLiteral("%1: Missing data provider or data packet").arg(Name));
+    raise(Name.isEmpty() ? QStringLiteral("Λείπει πάροχος δεδομένων ή πακέτο δεδομένων")
+                         : QStringLiteral("%1: Λείπει πάροχος δεδομένων ή πακέτο δεδομένων").arg(Name));
 }
 
 void TovClient::Close()

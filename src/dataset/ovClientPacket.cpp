@@ -181,12 +181,12 @@ void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int
             const int c = columnByName(f->m_name);
             if (c < 0) {
                 if (f->m_kind == TFieldKind::fkData)
-                    raise(QStringLiteral("Field '%1' not found").arg(f->m_name));
+                    raise(QStringLiteral("Το πεδίο '%1' δεν βρέθηκε").arg(f->m_name));
                 continue;
             }
             const packet::Field &pf = data.fields[static_cast<std::size_t>(c)];
             if (!sameFieldFamily(f->m_type, pf.type))
-                raise(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                raise(QStringLiteral("Ασυμφωνία τύπου στο πεδίο '%1': αναμενόταν %2, βρέθηκε %3")
                           .arg(f->m_name, fieldTypeName(f->m_type).mid(2), fieldTypeName(pf.type).mid(2)));
             columnOf[static_cast<std::size_t>(f->m_index)] = c;
         }
@@ -205,7 +205,7 @@ void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int
     for (std::size_t c = 0; c < data.fields.size(); ++c) {
         const packet::Field &pf = data.fields[c];
         if (valueKind(pf.type) == TValueKind::Composite)
-            raise(QStringLiteral("Field '%1' is of an unsupported type").arg(pf.name));
+            raise(QStringLiteral("Το πεδίο '%1' έχει μη υποστηριζόμενο τύπο").arg(pf.name));
         const bool decimal = valueKind(pf.type) == TValueKind::Decimal;
         auto f = std::make_unique<TField>(this, pf.name, pf.type, decimal ? 0 : pf.size, TFieldKind::fkData);
         f->m_persistent = false;
@@ -286,7 +286,7 @@ void TovClient::SetData(packet::DataPacket &&data)
         const std::uint32_t replaced = log[t + 1];
         const std::uint32_t kind = log[t + 2];
         if (row == 0 || row > rowCount || replaced > rowCount)
-            raise(QStringLiteral("The change log of the data packet is damaged"));
+            raise(QStringLiteral("Το ημερολόγιο αλλαγών του πακέτου δεδομένων είναι κατεστραμμένο"));
         TRecord *r = byRow[row - 1];
         TRecord *old = replaced ? byRow[replaced - 1] : nullptr;
         if (old && kind == packet::ckModify) {

@@ -48,7 +48,7 @@ void TovClient::resolveOrder()
             return d.Name.compare(m_indexName, Qt::CaseInsensitive) == 0;
         });
         if (it == IndexDefs.end())
-            raise(QStringLiteral("Index '%1' not found").arg(m_indexName));
+            raise(QStringLiteral("Το ευρετήριο '%1' δεν βρέθηκε").arg(m_indexName));
         fields = it->Fields;
         options = it->Options;
         desc = splitFieldNames(it->DescFields);
@@ -359,7 +359,7 @@ std::int64_t TovClient::orderKeyBefore(const TRecord *next)
         }
         spreadOrder(pos);
     }
-    raise(QStringLiteral("Record order exhausted"));
+    raise(QStringLiteral("Εξαντλήθηκε η σειρά εγγραφών"));
 }
 
 std::size_t TovClient::naturalPosition(std::int64_t order) const

@@ -373,5 +373,5 @@ QVariant TField::Convert(const QVariant &value) const
     case TValueKind::Composite:
         break;
     }
-    raise(QStringLiteral("Field '%1' is of an unsupported type").arg(DisplayName()));
+    raise(QStringLiteral("Το πεδίο '%1' έχει μη υποστηριζόμενο τύπο").arg(DisplayName()));
 }

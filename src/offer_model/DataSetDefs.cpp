@@ -26,7 +26,7 @@ void Define(TovClient &dataSet, const DataSetDef &def, const DataSetResolver &re
             const QString refName = text(f.lookup.dataSet);
             TovClient *ref = resolve ? resolve(refName) : nullptr;
             if (!ref)
-                throw EDatabaseError(u"Lookup dataset '%1' of field '%2' not found"_s
+                throw EDatabaseError(u"Ο πίνακας αναζήτησης '%1' του πεδίου '%2' δεν βρέθηκε"_s
                                          .arg(refName, text(f.name)));
             field = dataSet.AddLookupField(text(f.name), f.type, f.size, text(f.lookup.keyFields), ref,
                                            text(f.lookup.lookupKeyFields), text(f.lookup.resultField),

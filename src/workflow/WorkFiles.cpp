@@ -226,13 +226,15 @@ QString SaveQuestion()
         + u"Επιλέξτε \"Yes\" για να την αποθηκεύσετε και \"No\" για να μην την αποθηκεύσετε."_s;
 }
 
-bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+namespace {
+
+// Yes saves and lets the caller go on only when the save completed; No goes on; Cancel (or a box
+// closed without an answer) keeps the offer as it is.
+bool SaveOrGoOn(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &question, unsigned buttons)
 {
     if (ui.OfferSaved())
         return true;
-    const QString question = u"Η προσφορά που επεξεργάζεστε δεν έχει αποθηκευτεί και θα αντικατασταθεί."_s + u'\n'
-        + u"Θέλετε να την αποθηκεύσετε πρώτα;"_s;
-    switch (ui.Ask(question, TUiPort::Yes | TUiPort::No | TUiPort::Cancel)) {
+    switch (ui.Ask(question, buttons)) {
     case TUiPort::Yes:
         return SaveWorkFile(ui, brief, lookups);
     case TUiPort::No:
@@ -243,19 +245,18 @@ bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     return false;
 }
 
+} // namespace
+
+bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+{
+    const QString question = u"Η προσφορά που επεξεργάζεστε δεν έχει αποθηκευτεί και θα αντικατασταθεί."_s + u'\n'
+        + u"Θέλετε να την αποθηκεύσετε πρώτα;"_s;
+    return SaveOrGoOn(ui, brief, lookups, question, TUiPort::Yes | TUiPort::No | TUiPort::Cancel);
+}
+
 bool MayCloseOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
-    if (ui.OfferSaved())
-        return true;
-    switch (ui.Ask(SaveQuestion(), TUiPort::Yes | TUiPort::No)) {
-    case TUiPort::Yes:
-        return SaveWorkFile(ui, brief, lookups);
-    case TUiPort::No:
-        return true;
-    case TUiPort::Cancel:
-        break;
-    }
-    return false;
+    return SaveOrGoOn(ui, brief, lookups, SaveQuestion(), TUiPort::Yes | TUiPort::No);
 }
 
 // --- Recovery copy ----------------------------------------------------------------------------

@@ -15,6 +15,9 @@ int main(int argc, char **argv)
     // real one.
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    // Numbers follow the system's regional settings; the tests choose theirs through the default
+    // locale, so the machine's own must not take over.
+    qputenv("LC_ALL", "C");
     TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

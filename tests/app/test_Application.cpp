@@ -5,7 +5,9 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -63,9 +65,31 @@ TEST(GreekTexts, QtsOwnButtonsAndCalendarSpeakGreek)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), u"Εντάξει"_s);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"Άκυρο"_s);
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), u"Προεπισκόπηση εκτύπωσης"_s);
+    EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "Job Control"), u"Έλεγχος εργασίας"_s);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Αναζήτηση σε:"_s);
+    EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Type", "All other platforms"), u"Τύπος"_s);
+    EXPECT_EQ(QCoreApplication::translate("QCupsJobWidget", "None", "CUPS Banner page"), u"Καμία"_s);
+    // Paper names reach the page-setup list through QPageSize itself; ISO names stay in Latin letters.
+    EXPECT_EQ(QPageSize::name(QPageSize::EnvelopeC5), u"Φάκελος C5"_s);
+    EXPECT_EQ(QPageSize::name(QPageSize::ExecutiveStandard), u"Executive (7,25 x 10,5 in)"_s);
+    EXPECT_EQ(QPageSize::name(QPageSize::A4), u"A4"_s);
+    // The file dialog's source text carries the path first; a source without it never matches.
+    EXPECT_TRUE(QCoreApplication::translate("QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                    .startsWith(u"%1\nΟ φάκελος δεν βρέθηκε."_s));
 
     QCalendarWidget calendar;
     EXPECT_EQ(calendar.locale().language(), QLocale::Greek);
     EXPECT_EQ(calendar.locale().monthName(3, QLocale::LongFormat), u"Μαρτίου"_s);
     EXPECT_EQ(calendar.locale().standaloneMonthName(3), u"Μάρτιος"_s);
+}
+
+TEST(ProgramIcon, EveryWindowCarriesItInThreeSizes)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+    for (int size : {48, 128, 256})
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    QWidget window;
+    EXPECT_FALSE(window.windowIcon().isNull());
 }

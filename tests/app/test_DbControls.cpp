@@ -1,4 +1,5 @@
 #include "DbControls.h"
+#include "DbGrid.h"
 #include "DbFieldText.h"
 #include "TestSupport.h"
 
@@ -234,4 +235,60 @@ TEST(DBNavigator, RefreshPostsAnEditAndKeepsTheRecord)
     nav.Click(TwwDBNavigator::nbRefresh);
     EXPECT_EQ(data.items->RecordCount(), 3);
     EXPECT_EQ(data.items->RecNo(), 3);
+}
+
+namespace {
+
+// Puts back the program's default locale when a test has set another.
+struct TDefaultLocaleGuard {
+    QLocale saved;
+    ~TDefaultLocaleGuard() { QLocale::setDefault(saved); }
+};
+
+} // namespace
+
+// Grid and edit box show and read numbers in the regional format: under a Greek locale a decimal
+// comma, and a typed "12,5" is twelve and a half, not text or 125.
+TEST(NumberFormat, GridAndEditBoxFollowTheLocale)
+{
+    const TDefaultLocaleGuard guard;
+    const struct {
+        QLocale locale;
+        QString shown;
+        QString typed;
+    } cases[] = {
+        {QLocale(QLocale::Greek, QLocale::Greece), u"3,3333"_s, u"12,5"_s},
+        {QLocale::c(), u"3.3333"_s, u"12.5"_s},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        TovClient ds(u"prices"_s);
+        ds.AddField(u"PRICE"_s, TFieldType::ftFloat);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(u"PRICE"_s)->SetAsFloat(3.3333);
+        ds.Post();
+
+        TwwDBGrid grid;
+        grid.SetSelected({TGridColumn::Entry(u"PRICE"_s, 10, u"Τιμή"_s, false)});
+        grid.SetDataSet(&ds);
+        const QModelIndex cell = grid.Model()->index(0, 0);
+        EXPECT_EQ(cell.data().toString(), c.shown) << c.locale.name().toStdString();
+
+        TwwDBEdit edit;
+        edit.SetDataField(&ds, u"PRICE"_s);
+        EXPECT_EQ(edit.text(), c.shown) << c.locale.name().toStdString();
+        edit.selectAll();
+        QTest::keyClicks(&edit, c.typed);
+        edit.UpdateRecord();
+        ds.Post();
+        EXPECT_DOUBLE_EQ(ds.FieldByName(u"PRICE"_s)->AsFloat(), 12.5) << c.locale.name().toStdString();
+        EXPECT_EQ(edit.text(), c.typed);
+        EXPECT_EQ(cell.data().toString(), c.typed);
+
+        // Through the grid as well.
+        EXPECT_TRUE(grid.Model()->setData(cell, FieldValueFromText(ds.FieldByName(u"PRICE"_s), c.typed)));
+        ds.Post();
+        EXPECT_DOUBLE_EQ(ds.FieldByName(u"PRICE"_s)->AsFloat(), 12.5);
+    }
 }

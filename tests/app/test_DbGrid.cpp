@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -334,4 +335,90 @@ TEST_F(EditGridFixture, TitlesAndValuesAreNeverCut)
     data.items->FieldByName(u"QTY"_s)->SetAsInteger(123456789);
     data.items->Post();
     EXPECT_GT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(u"123456789"_s));
+}
+
+// Another tender with as many lines as the last brings its own values: a wider number must not be
+// cut because the line count stayed. A post measures its own row.
+TEST_F(GridFixture, NewDataWithTheSameLineCountIsMeasuredAgain)
+{
+    // The wide value goes to a line that is not the current one.
+    const auto editedQuietly = [](TovClient &items) {
+        const TControlsGuard quiet(items);
+        items.SetRecNo(2);
+        items.Edit();
+        items.FieldByName(u"QTY"_s)->SetAsInteger(2000000000);
+        items.Post();
+        items.First();
+    };
+    const auto reloaded = [](TovClient &items) {
+        packet::DataPacket p = items.Data();
+        p.rows[1].values[2] = qint64(2000000000);
+        items.SetData(p);
+    };
+    const std::function<void(TovClient &)> ways[] = {editedQuietly, reloaded};
+    const QStringList narrow{TGridColumn::Entry(u"QTY"_s, 2, u"Π."_s, false)};
+    const int wide = grid.fontMetrics().horizontalAdvance(u"2000000000"_s);
+    for (const auto &replace : ways) {
+        TItems fresh{5};
+        grid.SetSelected(narrow);   // widths only grow: start each case narrow
+        grid.SetDataSet(fresh.items.get());
+        ASSERT_LT(grid.columnWidth(0), wide);
+        replace(*fresh.items);
+        EXPECT_EQ(grid.Model()->rowCount(), 5);
+        EXPECT_GT(grid.columnWidth(0), wide);
+        grid.SetDataSet(data.items.get());
+    }
+
+    TItems fresh{5};
+    grid.SetSelected(narrow);
+    grid.SetDataSet(fresh.items.get());
+    fresh.items->SetRecNo(3);
+    fresh.items->Edit();
+    fresh.items->FieldByName(u"QTY"_s)->SetAsInteger(2000000000);
+    fresh.items->Post();
+    EXPECT_GT(grid.columnWidth(0), wide);
+    grid.SetDataSet(data.items.get());
+}
+
+// A scrolling column never hides under the fixed ones: whatever moves the grid sideways (the scroll
+// bar at any place or at its end, the cursor going right and back left), the first scrolling column
+// shown starts just right of the fixed part.
+TEST_F(GridFixture, ScrollingColumnsLandRightOfTheFixedOnes)
+{
+    grid.SetFixedCols(1);
+    grid.show();
+    const int fixedWidth = grid.columnWidth(0);
+    grid.resize(fixedWidth + grid.columnWidth(1) + grid.columnWidth(2) / 2 + grid.verticalHeader()->width(), 300);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = grid.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto straddling = [&] {
+        QStringList cut;
+        for (int column = 1; column < grid.Model()->columnCount(); ++column) {
+            const int left = grid.columnViewportPosition(column);
+            if (left < fixedWidth && left + grid.columnWidth(column) > fixedWidth)
+                cut << u"%1 at %2 (scrolled %3)"_s.arg(column).arg(left).arg(bar->value());
+        }
+        return cut.join(u", "_s).toStdString();
+    };
+
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(straddling(), "");
+    // Fully right, the last column is whole.
+    const int last = grid.Model()->columnCount() - 1;
+    EXPECT_LE(grid.columnViewportPosition(last) + grid.columnWidth(last), grid.viewport()->width());
+    for (const int value : {1, bar->maximum() / 2, bar->maximum() - 1}) {
+        bar->setValue(0);
+        bar->setValue(value);
+        EXPECT_EQ(straddling(), "");
+    }
+    // Along the row and back: each cell reached is whole and right of the fixed part.
+    bar->setValue(0);
+    for (const int column : {1, 2, 3, 2, 1, 0, 3, 1}) {
+        grid.setCurrentIndex(cell(0, column));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(straddling(), "");
+        if (column > 0)
+            EXPECT_GE(grid.columnViewportPosition(column), fixedWidth) << column;
+    }
 }

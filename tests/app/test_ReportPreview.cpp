@@ -8,13 +8,16 @@
 #include "ReportPreview.h"
 #include "TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +95,49 @@ TEST(MainWindowReports, PrintingBeforeAnyOfferIsReadShowsTheError)
         EXPECT_TRUE(boxes.Errors[0].startsWith(u"Δεν υπάρχει προσφορά για εκτύπωση."_s));
     }
     DestroyDataModules();
+}
+
+TEST(ReportPreview, PageIndicatorFollowsScrolling)
+{
+    TRptDocument doc;
+    doc.name = u"pages"_s;
+    doc.paperWidth = 297000;
+    doc.paperHeight = 210000;
+    for (int n = 1; n <= 5; ++n) {
+        TRptPage page;
+        page.texts.push_back({10000, 10000, 30000, 5000, 10, false, Qt::AlignLeft, u"Σελίδα %1"_s.arg(n)});
+        doc.pages.push_back(page);
+    }
+    TfrmReportPreview preview(doc);
+    preview.show();
+    QPrintPreviewWidget *view = preview.Preview();
+    view->updatePreview();
+    ASSERT_EQ(view->pageCount(), 5);
+    const QLabel *label = preview.findChild<QLabel *>(u"lblPage"_s);
+    EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
+
+    // The scroll bar brings the last page into view, and back.
+    auto *pages = view->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(pages, nullptr);
+    QScrollBar *vertical = pages->verticalScrollBar();
+    vertical->setValue(vertical->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentPage(), 5);
+    EXPECT_EQ(label->text(), u"  Σελίδα 5 από 5"_s);
+
+    vertical->setValue(vertical->minimum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), u"  Σελίδα 1 από 5"_s);
+
+    // The mouse wheel over the pages.
+    QWidget *viewport = pages->viewport();
+    for (int n = 0; n < 200 && view->currentPage() < 3; ++n) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->currentPage(), 3);
+    EXPECT_EQ(label->text(), u"  Σελίδα 3 από 5"_s);
 }

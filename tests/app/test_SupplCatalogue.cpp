@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -222,6 +223,26 @@ TEST_F(CatalogueWindow, PickerWindow)
     EXPECT_TRUE(picker->isHidden());
     EXPECT_EQ(catalogue().RecordCount(), 2);
     EXPECT_EQ(window->findChildren<TfrmSuppEidoi *>().size(), 2);
+}
+
+TEST_F(CatalogueWindow, PickerOpensOverTheMainWindowThenStaysWhereLeft)
+{
+    writeCatalogue({u"S1\tΓάντια\t2,345\t1\tκιβ."_s});
+    open();
+    const QRect room = window->screen()->availableGeometry();
+    window->setGeometry(room.adjusted(30, 20, -10, -10));
+    window->show();
+    TfrmSuppEidoi *picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    const QPoint offset = picker->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
+
+    // Moved by the user, hidden and shown again: it stays put.
+    picker->move(40, 30);
+    picker->close();
+    picker->show();
+    EXPECT_EQ(picker->pos(), QPoint(40, 30));
 }
 
 TEST_F(CatalogueWindow, PickerCopiesIntoTheOfferLine)

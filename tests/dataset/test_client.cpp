@@ -112,7 +112,7 @@ TEST(ClientCursor, DeleteLeavesCursorOnFollowingOrPreviousRecord)
     ds->Delete();
     EXPECT_TRUE(ds->Eof());
     EXPECT_TRUE(ds->IsEmpty());
-    EXPECT_EQ(message([&] { ds->Delete(); }), QStringLiteral("Cannot perform this operation on an empty dataset"));
+    EXPECT_EQ(message([&] { ds->Delete(); }), QStringLiteral("Η ενέργεια δεν γίνεται σε κενό πίνακα"));
 }
 
 TEST(ClientCursor, DeletingUntilEofRemovesOnlyTheVisibleRecords)
@@ -229,7 +229,7 @@ TEST(ClientFields, ReadOnlyToggledAtRunTime)
     name->SetAsString(QStringLiteral("x"));
     ds->Post();
     EXPECT_EQ(name->AsString(), QStringLiteral("x"));
-    EXPECT_EQ(message([&] { name->SetAsString(QStringLiteral("y")); }), QStringLiteral("cdsItems: Dataset not in edit or insert mode"));
+    EXPECT_EQ(message([&] { name->SetAsString(QStringLiteral("y")); }), QStringLiteral("cdsItems: Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή"));
 }
 
 TEST(ClientFields, TypedAccessConvertsAndCutsText)
@@ -584,7 +584,7 @@ TEST(ClientPacket, PersistentFieldsMustBeInThePacket)
 
     auto wider = makeItems(false);
     wider->AddField(QStringLiteral("EXTRA"), ftInteger);
-    EXPECT_EQ(message([&] { wider->SetData(p); }), QStringLiteral("Field 'EXTRA' not found"));
+    EXPECT_EQ(message([&] { wider->SetData(p); }), QStringLiteral("Το πεδίο 'EXTRA' δεν βρέθηκε"));
     EXPECT_FALSE(wider->Active());
 
     auto mismatch = std::make_unique<TovClient>();

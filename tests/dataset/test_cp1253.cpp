@@ -67,7 +67,7 @@ TEST(Cp1253, PacketWritersNameTheField)
     for (int column : {0, 1}) {
         p.rows[0].values = {QStringLiteral("ok"), QStringLiteral("ok")};
         p.rows[0].values[column] = QStringLiteral(u"Ελλάδα ä");
-        const QString expected = QStringLiteral("Field '%1' holds a character that code page 1253 cannot store")
+        const QString expected = QStringLiteral("Το πεδίο '%1' έχει χαρακτήρα που δεν υπάρχει στην ελληνική κωδικοσελίδα 1253")
                                      .arg(p.fields[column].name);
         for (int writer = 0; writer < 3; ++writer) {
             try {

@@ -179,3 +179,33 @@ TEST(Damaged, RandomMutationsOnlyEverThrowFileErrors)
 }
 
 } // namespace
+
+// The user reads these in the error box: Greek, whole words (the reader's location names are
+// UTF-8, not Latin-1) and where the damage was found.
+TEST(Damaged, MessagesAreGreekAndSayWhere)
+{
+    const QByteArray bin = writeBinaryPacket(smallPacket());
+    const QByteArray box = container(bin);
+    const struct {
+        const char *name;
+        std::function<void()> read;
+        QString expected;
+    } cases[] = {
+        {"binary cut in a property", [&] { readBinaryPacket(bin.left(87)); },
+         QStringLiteral("Κατεστραμμένο πακέτο δεδομένων: τα δεδομένα τελειώνουν μέσα σε τιμή ιδιότητας (θέση 86)")},
+        {"xml cut", [&] { readXmlPacket(writeXmlPacket(smallPacket()).left(60)); },
+         QStringLiteral("Κατεστραμμένο πακέτο δεδομένων XML: ")},
+        {"container cut", [&] { readPacketBytes(box.left(box.size() - 4)); },
+         QStringLiteral("Σφάλμα: ")},
+        {"file too short", [&] { readPacketBytes(QByteArray("ab")); },
+         QStringLiteral("Σφάλμα ανάγνωσης: το αρχείο έχει 2 byte, λιγότερα από ")},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.expected)) << c.name << ": " << e.message().toStdString();
+        }
+    }
+}

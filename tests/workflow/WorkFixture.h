@@ -69,6 +69,17 @@ protected:
         lines.Post();
     }
 
+    // The offer's datasets and the package's tables: everything a work folder holds.
+    std::vector<TovClient *> allDataSets() const
+    {
+        std::vector<TovClient *> all{brief->cdsProsforesM, brief->cdsProsforesD, brief->cdsSupplier,
+                                     brief->cdsProsfPapers, brief->cdsDiagExart, brief->cdsProsfEidhExa,
+                                     brief->cdsProsfEidhAntal, brief->cdsVersion};
+        for (TovClient *ds : lookups->PackageDataSets())
+            all.push_back(ds);
+        return all;
+    }
+
     // Every stored value of every record, whatever the filter, as text, one record a line: what a
     // file round trip must bring back.
     static std::string contents(TovClient &ds)

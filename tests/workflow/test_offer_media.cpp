@@ -146,6 +146,34 @@ TEST_F(OfferMedia, EconomicHoldsThePricedLinesTechnicalTheSameLinesAtZero)
     EXPECT_FALSE(ui.offerSaved);
 }
 
+// A medium and its archive copy in the saves folder are the same offer: read back, every dataset
+// and every field agree, for the economic medium and for the technical one.
+TEST_F(OfferMedia, EachMediumAndItsArchiveReloadToTheSameOffer)
+{
+    prepare();
+    ASSERT_TRUE(writeAll());
+    const std::vector<TovClient *> all = allDataSets();
+    const auto reloaded = [&](const QString &folder) {
+        ReloadWorkFolder(ui, *brief, *lookups, folder);
+        std::vector<std::string> values;
+        for (TovClient *ds : all)
+            values.push_back(contents(*ds));
+        return values;
+    };
+    const std::pair<QString, QString> pairs[] = {{economic, SavesFolderOikonomiki}, {technical, SavesFolderTexniki}};
+    for (const auto &[medium, archive] : pairs) {
+        SCOPED_TRACE(medium.toStdString());
+        // The same files, so that no dataset is merely left over from the read before.
+        EXPECT_EQ(QDir(medium).entryList(QDir::Files), QDir(archive).entryList(QDir::Files));
+        const std::vector<std::string> fromMedium = reloaded(medium);
+        const std::vector<std::string> fromArchive = reloaded(archive);
+        EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 4);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_TRUE(fromMedium[i] == fromArchive[i]) << all[i]->Name.toStdString() << "\nMEDIUM\n" << fromMedium[i]
+                                                         << "\nARCHIVE\n" << fromArchive[i];
+    }
+}
+
 TEST_F(OfferMedia, ChecksComeInOrder)
 {
     struct Case {

@@ -27,11 +27,7 @@ TEST_F(WorkFiles, SaveThenReloadRestoresEveryDataset)
     EXPECT_EQ(ui.hourglassMs, 3000);
     EXPECT_EQ(F(*brief->cdsProsforesM, "IMPORT")->AsInteger(), 1);
 
-    std::vector<TovClient *> all{brief->cdsProsforesM, brief->cdsProsforesD, brief->cdsSupplier,
-                                 brief->cdsProsfPapers, brief->cdsDiagExart, brief->cdsProsfEidhExa,
-                                 brief->cdsProsfEidhAntal, brief->cdsVersion};
-    for (TovClient *ds : lookups->PackageDataSets())
-        all.push_back(ds);
+    const std::vector<TovClient *> all = allDataSets();
     std::vector<std::string> saved;
     for (TovClient *ds : all)
         saved.push_back(contents(*ds));
