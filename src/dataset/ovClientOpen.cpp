@@ -66,6 +66,7 @@ TField *TovClient::FindField(const QString &name) const
 void TovClient::indexFieldNames()
 {
     m_fieldByName.clear();
+    m_fieldByLiteral.clear();
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         m_fieldByName.insert(foldFieldName(m_fields[i]->m_name), static_cast<int>(i));
         m_fieldByName.insert(m_fields[i]->m_name, static_cast<int>(i));
@@ -78,6 +79,16 @@ TField *TovClient::FieldByName(const QString &name) const
         return f;
     raise(Name.isEmpty() ? QStringLiteral("Το πεδίο '%1' δεν βρέθηκε").arg(name)
                          : QStringLiteral("%1: Το πεδίο '%2' δεν βρέθηκε").arg(Name, name));
+}
+
+TField *TovClient::FieldByLiteral(const char16_t *name) const
+{
+    if (const auto it = m_fieldByLiteral.find(name); it != m_fieldByLiteral.end())
+        return m_fields[static_cast<std::size_t>(it->second)].get();
+    TField *f = FieldByName(QString::fromRawData(reinterpret_cast<const QChar *>(name),
+                                                 static_cast<qsizetype>(std::char_traits<char16_t>::length(name))));
+    m_fieldByLiteral.emplace(name, f->m_index);
+    return f;
 }
 
 bool TovClient::HasPersistentFields() const
@@ -182,6 +193,7 @@ void TovClient::Close()
     if (!HasPersistentFields()) {
         m_fields.clear();
         m_fieldByName.clear();
+        m_fieldByLiteral.clear();
     }
     for (const auto &f : m_fields)
         f->m_lookupCache.clear();

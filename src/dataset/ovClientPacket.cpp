@@ -202,6 +202,7 @@ void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int
         return;
     }
     m_fields.clear();
+    m_fieldByLiteral.clear();
     for (std::size_t c = 0; c < data.fields.size(); ++c) {
         const packet::Field &pf = data.fields[c];
         if (valueKind(pf.type) == TValueKind::Composite)
@@ -238,6 +239,7 @@ void TovClient::SetData(packet::DataPacket &&data)
     if (!HasPersistentFields()) {
         m_fields.clear();
         m_fieldByName.clear();
+        m_fieldByLiteral.clear();
     }
     std::vector<int> columnOf;
     fieldsFromPacket(data, columnOf);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TovClient;
@@ -228,6 +229,9 @@ public:
     TField *Fields(int index) const { return m_fields.at(static_cast<std::size_t>(index)).get(); }
     TField *FindField(const QString &name) const;
     TField *FieldByName(const QString &name) const;    // raises "Field 'X' not found"
+    // The same for a name that stays where it is for the program's life (a string literal): the
+    // first look-up of each goes by the name, later ones by its address.
+    TField *FieldByLiteral(const char16_t *name) const;
     bool HasPersistentFields() const;
 
     // --- Open and close -----------------------------------------------------------------------
@@ -383,6 +387,7 @@ private:
 
     std::vector<std::unique_ptr<TField>> m_fields;
     QHash<QString, int> m_fieldByName;   // name as defined and case-folded name -> position
+    mutable std::unordered_map<const char16_t *, int> m_fieldByLiteral;   // emptied with m_fieldByName
     void indexFieldNames();
     int m_storedCount = 0;
     int m_calcCount = 0;

@@ -28,9 +28,8 @@ constexpr long double kEuroRate = 340.75L;
 
 TField *F(TovClient &dataSet, const char16_t *name)
 {
-    // The rules name fields for every record: the literal is looked up without a copy.
-    return dataSet.FieldByName(QString::fromRawData(reinterpret_cast<const QChar *>(name),
-                                                    static_cast<qsizetype>(std::char_traits<char16_t>::length(name))));
+    // The rules name fields for every record: each literal is looked up by name once.
+    return dataSet.FieldByLiteral(name);
 }
 
 bool editing(const TovClient &dataSet)

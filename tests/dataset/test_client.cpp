@@ -214,6 +214,26 @@ TEST(ClientEvents, SilentCancelStopsTheOperationAndOtherErrorsPropagate)
     EXPECT_EQ(ds->RecordCount(), 1);
 }
 
+// A field named by a literal is the one its name gives, also after the fields came anew from a
+// packet of another layout.
+TEST(ClientFields, LookUpByLiteralFollowsTheFieldsInForce)
+{
+    static const char16_t kName[] = u"name";   // the same address for every look-up
+    static const char16_t kNoSuch[] = u"NOSUCH";
+    TovClient ds;
+    packet::DataPacket first;
+    first.fields = {{QStringLiteral("ID"), TFieldType::ftInteger}, {QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    ds.SetData(first);
+    EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 1);
+    packet::DataPacket second;
+    second.fields = {{QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    ds.SetData(second);
+    EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 0);
+    EXPECT_THROW(ds.FieldByLiteral(kNoSuch), EDatabaseError);
+}
+
 TEST(ClientFields, ReadOnlyToggledAtRunTime)
 {
     auto ds = makeItems();
