@@ -362,7 +362,6 @@ private:
     bool passesFilter(const TRecord *record);
     std::int64_t orderKeyBefore(const TRecord *next);
     void spreadOrder(std::size_t pos);
-    void renumberOrder();
     void beginInsert(bool append);
     void computeCalcFields(TRecord *record, std::vector<QVariant> &out);
     void refreshCurrentCalc();

@@ -303,12 +303,8 @@ void TovClient::spreadOrder(std::size_t pos)
         const std::int64_t low = a > 0 ? m_all[a - 1]->order : m_all[0]->order - count * kOrderGap;
         const std::int64_t high = b < n ? m_all[b]->order : m_all[n - 1]->order + count * kOrderGap;
         const std::int64_t gap = (high - low) / (count + 1);
-        if (gap < kMinGap && (a > 0 || b < n))
+        if (gap < kMinGap && (a > 0 || b < n))   // a window over everything always has room
             continue;
-        if (gap < kMinGap) {   // the whole dataset is crowded: start the keys afresh
-            renumberOrder();
-            return;
-        }
         const std::int64_t last = m_lastInsertOrder;
         std::int64_t key = low;
         for (std::size_t i = a; i < b; ++i) {
@@ -319,18 +315,6 @@ void TovClient::spreadOrder(std::size_t pos)
             r->order = key;
         }
         return;
-    }
-}
-
-void TovClient::renumberOrder()
-{
-    const std::int64_t last = m_lastInsertOrder;
-    std::int64_t key = 0;
-    for (TRecord *r : m_all) {
-        key += kOrderGap;
-        if (r->order == last)
-            m_lastInsertOrder = key;
-        r->order = key;
     }
 }
 
