@@ -68,27 +68,10 @@ struct Offer {
         SetSavesFolders(dir.filePath(QStringLiteral("saves")));
         CreateSavesFolders(ui);
         ReadTenderFolder(ui, *DmBrief, *dmPromLookup, package);
-        const auto F = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
-        TovClient *m = DmBrief->cdsProsforesM;
-        m->Edit();
-        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
-        m->Post();
-        TovClient *s = DmBrief->cdsSupplier;
-        s->Edit();
-        F(s, "SUPPLIER_NAME")->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε."));
-        F(s, "SUPPLIER_AFM")->SetAsString(QStringLiteral("094123456"));
-        F(s, "DOY")->SetAsString(QStringLiteral("ΦΑΕ Αθηνών"));
-        s->Post();
-        TovClient *lines = DmBrief->cdsProsforesD;
-        int i = 0;
-        for (lines->First(); !lines->Eof(); lines->Next(), ++i) {
-            if (i % 4 == 3)
-                continue;
-            lines->Edit();
-            F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
-            F(lines, "SUPPL_POSOTHTA")->SetAsInteger(10);
-            F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(1.5 + i % 7);
-            lines->Post();
+        FillDemoParticipant(*DmBrief);
+        for (int i = 0; i < DmBrief->cdsProsforesD->RecordCount(); ++i) {
+            if (i % 4 != 3)
+                PriceDemoLine(*DmBrief, i, 1.5 + i % 7);
         }
         ui.answers = {work};
         SaveWorkFile(ui, *DmBrief, *dmPromLookup);

@@ -241,3 +241,30 @@ void WriteDemoTender(const QString &folderPath, int lines, bool composite)
         writePlain(*ds, folder);
     }
 }
+
+void FillDemoParticipant(TDmBrief &brief)
+{
+    const auto field = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
+    TovClient *header = brief.cdsProsforesM;
+    header->Edit();
+    field(header, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
+    header->Post();
+    TovClient *supplier = brief.cdsSupplier;
+    supplier->First();
+    supplier->Edit();
+    field(supplier, "SUPPLIER_NAME")->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε."));
+    field(supplier, "SUPPLIER_AFM")->SetAsString(QStringLiteral("094123456"));
+    field(supplier, "DOY")->SetAsString(QStringLiteral("ΦΑΕ Αθηνών"));
+    supplier->Post();
+}
+
+void PriceDemoLine(TDmBrief &brief, int index, double price, qint64 quantity)
+{
+    TovClient *lines = brief.cdsProsforesD;
+    lines->SetRecNo(index + 1);
+    lines->Edit();
+    lines->FieldByName(QStringLiteral("RELATION_MONADA_PROM"))->SetAsFloat(1);
+    lines->FieldByName(QStringLiteral("SUPPL_POSOTHTA"))->SetAsInteger(quantity);
+    lines->FieldByName(QStringLiteral("EIDOS_PRICE_PROM"))->SetAsFloat(price);
+    lines->Post();
+}

@@ -79,26 +79,9 @@ struct WindowCommands : ::testing::Test {
         choices.push_back(path(u"pkg"_s));
         window->mniDiag->trigger();
         ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
-        const auto F = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
-        TovClient *m = DmBrief->cdsProsforesM;
-        m->Edit();
-        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
-        m->Post();
-        TovClient *s = DmBrief->cdsSupplier;
-        s->Edit();
-        F(s, "SUPPLIER_NAME")->SetAsString(u"Ιατρικά Είδη Α.Ε."_s);
-        F(s, "SUPPLIER_AFM")->SetAsString(u"094123456"_s);
-        F(s, "DOY")->SetAsString(u"ΦΑΕ Αθηνών"_s);
-        s->Post();
-        TovClient *lines = DmBrief->cdsProsforesD;
-        for (int i : {0, 2}) {
-            lines->SetRecNo(i + 1);
-            lines->Edit();
-            F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
-            F(lines, "SUPPL_POSOTHTA")->SetAsInteger(5);
-            F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(10.0 + i);
-            lines->Post();
-        }
+        FillDemoParticipant(*DmBrief);
+        for (int i : {0, 2})
+            PriceDemoLine(*DmBrief, i, 10.0 + i, 5);
     }
     bool closeWindow()
     {

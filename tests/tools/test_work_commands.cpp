@@ -58,26 +58,9 @@ protected:
         WriteDemoTender(path(u"pkg"), 6, true);
         ui.answerFolder(path(u"pkg"));
         ASSERT_TRUE(ReadTenderPackage(ui, *DmBrief, *dmPromLookup));
-        const auto F = [](TovClient *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); };
-        TovClient *m = DmBrief->cdsProsforesM;
-        m->Edit();
-        F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
-        m->Post();
-        TovClient *s = DmBrief->cdsSupplier;
-        s->Edit();
-        F(s, "SUPPLIER_NAME")->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε."));
-        F(s, "SUPPLIER_AFM")->SetAsString(QStringLiteral("094123456"));
-        F(s, "DOY")->SetAsString(QStringLiteral("ΦΑΕ Αθηνών"));
-        s->Post();
-        TovClient *lines = DmBrief->cdsProsforesD;
-        for (int i : {0, 1, 3, 5}) {
-            lines->SetRecNo(i + 1);
-            lines->Edit();
-            F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
-            F(lines, "SUPPL_POSOTHTA")->SetAsInteger(10);
-            F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(2.5 + i);
-            lines->Post();
-        }
+        FillDemoParticipant(*DmBrief);
+        for (int i : {0, 1, 3, 5})
+            PriceDemoLine(*DmBrief, i, 2.5 + i);
         SetSavesFolders(path(u"saves"));
         ui.answerFolder(path(u"work"));
         ASSERT_TRUE(SaveWorkFile(ui, *DmBrief, *dmPromLookup));

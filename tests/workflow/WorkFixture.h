@@ -58,16 +58,7 @@ protected:
 
     // Gives line `index` (in view order) a quantity and a supplier price in the tender's unit, which
     // gives the line its tender price too.
-    void priceLine(int index, double price, qint64 quantity = 10)
-    {
-        TovClient &lines = *brief->cdsProsforesD;
-        lines.SetRecNo(index + 1);
-        lines.Edit();
-        F(lines, "RELATION_MONADA_PROM")->SetAsFloat(1);
-        F(lines, "SUPPL_POSOTHTA")->SetAsInteger(quantity);
-        F(lines, "EIDOS_PRICE_PROM")->SetAsFloat(price);
-        lines.Post();
-    }
+    void priceLine(int index, double price, qint64 quantity = 10) { PriceDemoLine(*brief, index, price, quantity); }
 
     // The offer's datasets and the package's tables: everything a work folder holds.
     std::vector<TovClient *> allDataSets() const
