@@ -9,6 +9,18 @@
 
 using namespace ovclient;
 
+namespace {
+
+// The values to look for, one per key field: a single field takes a lone value or a list's first.
+QVariantList keyValueList(const QVariant &keyValues, std::size_t fieldCount)
+{
+    if (fieldCount != 1)
+        return keyValues.toList();
+    return {keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList().value(0) : keyValues};
+}
+
+} // namespace
+
 void TovClient::SetKey()
 {
     checkActive();
@@ -121,11 +133,7 @@ bool TovClient::Locate(const QString &keyFields, const QVariant &keyValues, TLoc
     std::vector<TField *> fields;
     for (const QString &n : names)
         fields.push_back(FieldByName(n));
-    QVariantList values;
-    if (fields.size() == 1)
-        values << (keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList().value(0) : keyValues);
-    else
-        values = keyValues.toList();
+    const QVariantList values = keyValueList(keyValues, fields.size());
 
     const auto plainLocate = [&]() {
         int pos = -1;
@@ -209,11 +217,7 @@ QVariant TovClient::Lookup(const QString &keyFields, const QVariant &keyValues, 
     std::vector<TField *> fields;
     for (const QString &n : names)
         fields.push_back(FieldByName(n));
-    QVariantList values;
-    if (fields.size() == 1)
-        values << (keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList().value(0) : keyValues);
-    else
-        values = keyValues.toList();
+    const QVariantList values = keyValueList(keyValues, fields.size());
     int pos = -1;
     if (!locateScan(fields, values, 0, &pos))
         return {};
