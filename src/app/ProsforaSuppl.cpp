@@ -734,7 +734,7 @@ void TfrmProsforaSuppl::mniAboutClick()
 void TfrmProsforaSuppl::mniDiagClick()
 {
     if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup))
-        ReadTenderPackage(UiPort(), *DmBrief, *dmPromLookup);
+        ReadTenderPackage(UiPort(), *m_brief, *m_promLookup);
 }
 
 void TfrmProsforaSuppl::mniSaveTempClick()
