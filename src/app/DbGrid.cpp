@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 
+#include <array>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -692,6 +693,22 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
     lastRow = std::min(lastRow, dataSet->DisplayRowCount() - 1);
     const QFontMetrics metrics = fontMetrics();
     const int padding = cellPadding(this);
+    // Numbers and dates are digits and a few signs, which do not kern: their widths add up from
+    // each character's advance, measured once, instead of shaping every text.
+    std::array<int, 128> advances;
+    advances.fill(-1);
+    const auto width = [&](const QString &text) {
+        int sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= advances.size())
+                return metrics.horizontalAdvance(text);
+            int &advance = advances[c.unicode()];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    };
     for (int column = 0; column < m_model->columnCount(); ++column) {
         TField *field = m_model->ColumnField(column);
         if (!IsNumericField(field) && !IsDateField(field))
@@ -704,7 +721,7 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
             if (text.size() + 1 < longest)
                 continue;
             longest = std::max(longest, text.size());
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            widest = std::max(widest, width(text));
         }
         if (widest + padding > columnWidth(column))
             setColumnWidth(column, widest + padding);
