@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QStyleOptionHeader>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -695,19 +697,21 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
     const int padding = cellPadding(this);
     // Numbers and dates are digits and a few signs, which do not kern: their widths add up from
     // each character's advance, measured once, instead of shaping every text.
-    std::array<int, 128> advances;
+    // The advances are fractional, as the painter lays them out; rounding each would cut the text.
+    const QFontMetricsF exact(font());
+    std::array<qreal, 128> advances;
     advances.fill(-1);
     const auto width = [&](const QString &text) {
-        int sum = 0;
+        qreal sum = 0;
         for (const QChar c : text) {
             if (c.unicode() >= advances.size())
                 return metrics.horizontalAdvance(text);
-            int &advance = advances[c.unicode()];
+            qreal &advance = advances[c.unicode()];
             if (advance < 0)
-                advance = metrics.horizontalAdvance(c);
+                advance = exact.horizontalAdvance(c);
             sum += advance;
         }
-        return sum;
+        return int(std::ceil(sum));
     };
     for (int column = 0; column < m_model->columnCount(); ++column) {
         TField *field = m_model->ColumnField(column);
