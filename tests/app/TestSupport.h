@@ -2,6 +2,8 @@
 
 #include "AppUiPort.h"
 #include "Application.h"
+#include "GetPath.h"
+#include "ProsforaSuppl.h"
 #include "ovClientU.h"
 
 #include <QStringList>
@@ -38,6 +40,17 @@ public:
     bool Answer = false;
     QList<TUiPort::TAnswer> Answers;
 };
+
+// Reads the package in folder through the window's menu command, the chooser answered with it.
+inline void ReadTenderThroughMenu(TfrmProsforaSuppl &window, const QString &folder)
+{
+    TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
+        chooser.SetStartFolder(folder);
+        return true;
+    };
+    window.mniDiagClick();
+    TAppUiPort::ChooserHook = nullptr;
+}
 
 // A small dataset of items: CODE (text 10), NAME (text 20, read-only field), QTY (integer),
 // UNIT (integer key) and the lookup UNITNAME over a units table.

@@ -45,12 +45,7 @@ protected:
     {
         const QString folder = root.filePath(u"demo"_s);
         WriteDemoTender(folder, lines, composite);
-        TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
-            chooser.SetStartFolder(folder);
-            return true;
-        };
-        window->mniDiagClick();
-        TAppUiPort::ChooserHook = nullptr;
+        ReadTenderThroughMenu(*window, folder);
         ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
         DmBrief->cdsProsforesD->First();
     }

@@ -28,12 +28,7 @@ TEST(MainWindowReadTender, DemoPackageOpensInTheWindow)
     CreateDataModules();
     {
         TfrmProsforaSuppl window;
-        TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
-            chooser.SetStartFolder(folder);
-            return true;
-        };
-        window.mniDiagClick();
-        TAppUiPort::ChooserHook = nullptr;
+        ReadTenderThroughMenu(window, folder);
 
         EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
         EXPECT_TRUE(boxes.Messages.isEmpty());

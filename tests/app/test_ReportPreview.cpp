@@ -39,12 +39,7 @@ TEST(MainWindowReports, PrintCommandsOpenThePreviewAndGiveTheLinesBack)
     CreateDataModules();
     {
         TfrmProsforaSuppl window;
-        TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
-            chooser.SetStartFolder(folder);
-            return true;
-        };
-        window.mniDiagClick();
-        TAppUiPort::ChooserHook = nullptr;
+        ReadTenderThroughMenu(window, folder);
         TovClient &lines = *DmBrief->cdsProsforesD;
         for (lines.First(); !lines.Eof(); lines.Next()) {
             lines.Edit();
