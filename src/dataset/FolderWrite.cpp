@@ -182,13 +182,17 @@ struct TFolderWrite::Impl {
         return true;
     }
 
-    void checkName(const QString &name) const
+    void checkName(const QString &name)
     {
         if (!validName(name))
             throw EFileError(u"%1: μη έγκυρο όνομα αρχείου"_s.arg(shown(targetPath(name))));
-        for (const Staged &s : staged)
-            if (s.name == name)
-                throw EFileError(u"%1: το αρχείο γράφεται δεύτερη φορά στην ίδια αποθήκευση"_s.arg(shown(targetPath(name))));
+        // A file staged again replaces the one staged before.
+        for (auto it = staged.begin(); it != staged.end(); ++it)
+            if (it->name == name) {
+                ::unlink(nativePath(stagedPath(name)).constData());
+                staged.erase(it);
+                break;
+            }
     }
 
     // Reads back a staged file, flushes it and records its size and checksum.

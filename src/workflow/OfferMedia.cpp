@@ -3,6 +3,8 @@
 #include "BriefData.h"
 #include "DataFiles.h"
 #include "Errors.h"
+#include "BinaryPacket.h"
+#include "OfferFiles.h"
 #include "UiPort.h"
 #include "WorkFiles.h"
 #include "WorkGuards.h"
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QHash>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -54,33 +58,32 @@ packet::DataPacket withoutEarlierVersions(const packet::DataPacket &full)
     return p;
 }
 
+// Stages a medium's files and puts them in place as one folder write. A medium carries exactly
+// the office's dataset files: no manifest.
 class TMediumWriter {
 public:
     TMediumWriter(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups) : ui(ui), brief(brief), lookups(lookups) {}
 
+    void begin()
+    {
+        out = std::make_unique<TFolderWrite>(folder, TFolderWrite::Options{OfferFileNames(brief, lookups), false, {}});
+    }
     void write(TovClient &dataSet)
     {
-        const QString path = folder + dataSet.Name;
-        if (technical)
-            savePacketFile(path, withoutEarlierVersions(dataSet.Data()), clFastest);
-        else
-            dataSet.SaveDataFile(path, clFastest);
-        ui.FileWritten(path);
+        AddDataFile(*out, dataSet.Name, technical ? withoutEarlierVersions(dataSet.Data()) : dataSet.Data());
     }
+    // A guard forgives a component dataset that is closed (a tender without components), never a
+    // failed write.
     void writeComponents()
     {
-        IgnoringErrors([this] {
-            for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+        for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+            if (ds->Active())
                 write(*ds);
-        });
     }
     void writeVersion()
     {
-        IgnoringErrors([this] {
-            const QString path = folder + brief.cdsVersion->Name;
-            brief.cdsVersion->SaveToFile(path, TovClient::TDataPacketFormat::dfBinary);
-            ui.FileWritten(path);
-        });
+        if (brief.cdsVersion->Active())
+            out->AddBytes(brief.cdsVersion->Name, writeBinaryPacket(brief.cdsVersion->Data()));
     }
     void writeLookups()
     {
@@ -89,15 +92,23 @@ public:
             if (ds->Active())
                 write(*ds);
     }
+    void commit()
+    {
+        out->Commit();
+        for (const QString &name : out->FileNames())
+            ui.FileWritten(out->TargetPath(name));
+        out.reset();
+    }
 
     TUiPort &ui;
     TDmBrief &brief;
     TdmPromLookup &lookups;
     QString folder;
     bool technical = false;
+    std::unique_ptr<TFolderWrite> out;
 };
 
-bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder)
+bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what)
 {
     TChooserRequest request;
     request.startFolder = startFolder;
@@ -106,6 +117,9 @@ bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &start
     if (!answer)
         return false;
     writer.folder = WithTrailingSeparator(answer->folder);
+    if (!MayWriteOver(ui, writer.folder, OfferFileNames(writer.brief, writer.lookups), what))
+        return false;
+    writer.begin();
     return true;
 }
 
@@ -252,7 +266,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Economic medium.
     if (ui.Ask(u"Αποθήκευση της oικονομικής προσφοράς."_s, TUiPort::Yes | TUiPort::No) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QString()))
+    if (!chooseMediumFolder(ui, medium, QString(), u"την οικονομική προσφορά"_s))
         return false;
     medium.write(*brief.cdsProsforesM);
     medium.write(*brief.cdsSupplier);
@@ -262,6 +276,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     medium.writeComponents();
     medium.writeVersion();
     medium.writeLookups();
+    medium.commit();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderOikonomiki;
     SaveWorkFile(ui, brief, lookups);
@@ -269,7 +284,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Technical medium.
     if (ui.Ask(u"Αποθήκευση της τεχνικής προσφοράς."_s, TUiPort::Yes) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QDir::rootPath()))
+    if (!chooseMediumFolder(ui, medium, QDir::rootPath(), u"την τεχνική προσφορά"_s))
         return false;
     medium.technical = true;
     medium.write(*brief.cdsProsforesM);
@@ -277,14 +292,20 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     zeroLinePrices(brief);
     medium.write(*brief.cdsProsforesD);
     medium.write(*brief.cdsProsfPapers);
-    IgnoringErrors([&] { medium.write(*brief.cdsDiagExart); });
+    if (brief.cdsDiagExart->Active())
+        medium.write(*brief.cdsDiagExart);
     // The spare parts' filter follows the current component; the one in force now comes back.
     const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
-    IgnoringErrors([&] { copyTechnicalTexts(brief); });
-    IgnoringErrors([&] { zeroSparePartPrices(brief, sparePartsFilter); });
+    // Only a closed dataset is passed over: a spare-part price that failed to go to zero must stop
+    // the technical medium, not reach it.
+    if (brief.cdsDiagExart->Active() && brief.cdsProsfEidhExa->Active())
+        copyTechnicalTexts(brief);
+    if (brief.cdsProsfEidhAntal->Active())
+        zeroSparePartPrices(brief, sparePartsFilter);
     medium.writeComponents();
     medium.writeVersion();
     medium.writeLookups();
+    medium.commit();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
     SaveWorkFile(ui, brief, lookups);
