@@ -146,6 +146,7 @@ void TovClient::Post()
             posted = old;
         }
     }
+    touchData();
     const int oldCur = m_state == TDataSetState::dsInsert ? m_insertRow : m_cur;
     const int pos = placeInView(posted);
     m_modified = false;
@@ -217,6 +218,7 @@ void TovClient::Delete()
     } else {
         victim->state |= packet::rsDeleted;
     }
+    touchData();
     m_state = TDataSetState::dsBrowse;
     // The cursor stands on the following record, or the previous one at the end.
     moveCursorTo(cur);

@@ -5,6 +5,7 @@
 #include "FilterExpr.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace ovclient;
 
@@ -117,8 +118,17 @@ void TovClient::checkActive() const
                              : QStringLiteral("%1: Η ενέργεια δεν γίνεται σε κλειστό πίνακα").arg(Name));
 }
 
+void TovClient::touchData()
+{
+    // One counter for every dataset: a stamp is never given twice, not even to a dataset that was
+    // closed and opened again.
+    static std::atomic<quint64> counter{0};
+    m_dataStamp = ++counter;
+}
+
 void TovClient::clearRecords()
 {
+    touchData();
     m_buffer.reset();
     m_all.clear();
     m_view.clear();

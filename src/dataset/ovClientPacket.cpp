@@ -45,6 +45,7 @@ void TovClient::MergeChangeLog()
     std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a->order < b->order; });
     m_versions = std::move(kept);
     m_changeLog.clear();
+    touchData();
 }
 
 bool TovClient::UndoLastChange(bool followChange)
@@ -85,6 +86,7 @@ bool TovClient::UndoLastChange(bool followChange)
     const int pos = back && followChange ? viewPosition(back) : -1;
     moveCursorTo(pos >= 0 ? pos : m_cur);
     m_eof = m_bof = m_view.empty();
+    touchData();
     notify([](TDataSetObserver *o) { o->dataSetChanged(); });
     return true;
 }
@@ -93,6 +95,12 @@ packet::DataPacket TovClient::Data()
 {
     checkActive();
     CheckBrowseMode();
+    return PostedData();
+}
+
+packet::DataPacket TovClient::PostedData() const
+{
+    checkActive();
     packet::DataPacket p;
     std::vector<const TField *> stored;
     for (const auto &f : m_fields) {
@@ -351,6 +359,7 @@ void TovClient::SetData(packet::DataPacket &&data)
             m_packetProperties.push_back(prop);
 
     openView();
+    touchData();
     notify([](TDataSetObserver *o) { o->activeChanged(); });
     if (AfterOpen)
         AfterOpen(*this);

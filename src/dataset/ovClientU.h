@@ -305,6 +305,12 @@ public:
     // in progress is posted first when changed, cancelled otherwise. A closed dataset has no
     // packet: raises.
     packet::DataPacket Data();
+    // The same packet with only posted records: an edit or insert in progress stays as it is and
+    // is left out (a copy taken while the user types must not disturb the editing).
+    packet::DataPacket PostedData() const;
+    // Changes whenever the posted records or the fields change (post, delete, open, close, load,
+    // undo, merge), never on a scroll or an edit in progress; equal stamps mean an equal packet.
+    quint64 DataStamp() const { return m_dataStamp; }
     // Closes, then opens on the packet. Persistent data fields must all be present with a
     // compatible type, otherwise raises and stays closed; without persistent fields the fields
     // come from the packet.
@@ -408,6 +414,8 @@ private:
     std::vector<TChangeEntry> m_changeLog;
     std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried
     bool m_logChanges = true;
+    quint64 m_dataStamp = 0;
+    void touchData();
 
     int m_cur = -1;              // cursor position in m_view
     bool m_eof = true;

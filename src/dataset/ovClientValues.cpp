@@ -42,7 +42,12 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
         if (field->m_kind == TFieldKind::fkCalculated && m_calcTarget)
             (*m_calcTarget)[static_cast<std::size_t>(field->m_calcIndex)] = field->Convert(value);
         else if (field->m_kind == TFieldKind::fkInternalCalc && m_calcRecord) {
-            m_calcRecord->values[static_cast<std::size_t>(field->m_storeIndex)] = field->Convert(value);
+            QVariant &stored = m_calcRecord->values[static_cast<std::size_t>(field->m_storeIndex)];
+            QVariant converted = field->Convert(value);
+            // An internal value travels in the packet: a new one is a change of the data.
+            if (stored != converted || stored.isNull() != converted.isNull())
+                touchData();
+            stored = std::move(converted);
             m_calcRecord->orderKeyStamp = 0;
         }
         else

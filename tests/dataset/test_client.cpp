@@ -1,8 +1,12 @@
 #include "ovClientU.h"
 
+#include "DataFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -637,6 +641,62 @@ TEST(ClientPacket, DataPostsAChangedRecordAndCancelsAnUnchangedOne)
     ds->Append();
     EXPECT_EQ(ds->Data().rows.size(), 1u);
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+}
+
+TEST(ClientPacket, PostedDataLeavesTheEditInProgressAlone)
+{
+    auto ds = makeItems();
+    add(*ds, 1, QStringLiteral("a"), 1);
+    add(*ds, 2, QStringLiteral("b"), 2);
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("typed"));
+    const packet::DataPacket whileEditing = ds->PostedData();
+    EXPECT_EQ(ds->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("typed"));
+    ASSERT_EQ(currentRows(whileEditing).size(), 2u);
+    EXPECT_EQ(currentRows(whileEditing).at(0).values.at(1).toString(), QStringLiteral("a"));
+    ds->Post();
+    // Once posted, the packet is the one Data gives.
+    EXPECT_EQ(ds->PostedData(), ds->Data());
+
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+    EXPECT_EQ(currentRows(ds->PostedData()).size(), 2u);
+    EXPECT_EQ(ds->State(), TDataSetState::dsInsert);
+}
+
+TEST(ClientPacket, DataStampMovesWithPostedChangesOnly)
+{
+    struct Step {
+        const char *what;
+        std::function<void(TovClient &)> run;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"scroll", [](TovClient &d) { d.Last(); }, false},
+        {"edit in progress", [](TovClient &d) { d.Edit(); d.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(9); }, false},
+        {"post", [](TovClient &d) { d.Post(); }, true},
+        {"insert in progress", [](TovClient &d) { d.Append(); d.FieldByName(QStringLiteral("ID"))->SetAsInteger(7); }, false},
+        {"cancel", [](TovClient &d) { d.Cancel(); }, false},
+        {"filter", [](TovClient &d) { d.SetFilter(QStringLiteral("ID = 1")); d.SetFiltered(true); d.SetFiltered(false); }, false},
+        {"delete", [](TovClient &d) { d.Delete(); }, true},
+        {"undo", [](TovClient &d) { d.UndoLastChange(true); }, true},
+        {"merge", [](TovClient &d) { d.MergeChangeLog(); }, true},
+        {"load", [](TovClient &d) { d.SetData(d.Data()); }, true},
+        {"close", [](TovClient &d) { d.Close(); }, true},
+    };
+    auto ds = makeItems();
+    add(*ds, 1, QStringLiteral("a"), 1);
+    add(*ds, 2, QStringLiteral("b"), 2);
+    for (const Step &step : steps) {
+        const quint64 before = ds->DataStamp();
+        step.run(*ds);
+        EXPECT_EQ(ds->DataStamp() != before, step.changes) << step.what;
+    }
+    // A stamp is never given twice, even to another dataset.
+    auto other = makeItems();
+    EXPECT_NE(other->DataStamp(), ds->DataStamp());
 }
 
 TEST(ClientObservers, HeldBackWhileControlsAreDisabled)
