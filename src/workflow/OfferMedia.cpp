@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "BinaryPacket.h"
 #include "OfferFiles.h"
+#include "RecoveryCopy.h"
 #include "UiPort.h"
 #include "WorkFiles.h"
 #include "WorkGuards.h"
@@ -309,6 +310,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
     SaveWorkFile(ui, brief, lookups);
+    NoteOfferSaved(brief);
     ui.SetOfferSaved(true);
     return true;
 }

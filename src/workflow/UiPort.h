@@ -4,6 +4,7 @@
 // dialogs; the command-line companion and the tests implement it without widgets.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -49,6 +50,13 @@ public:
     // whether or not a Cancel button is shown. A port that cannot ask answers Cancel: nothing changes.
     enum TAnswer : unsigned { Yes = 1, No = 2, Cancel = 4 };
     virtual TAnswer Ask(const QString &text, unsigned buttons) { (void)text; (void)buttons; return Cancel; }
+    // A question with buttons of its own, in the order given; the answer is the position of the
+    // button chosen. Escape or closing the box answers `escape`, and so does a port that cannot ask.
+    virtual int AskChoice(const QString &text, const QStringList &buttons, int defaultButton, int escape)
+    {
+        (void)text; (void)buttons; (void)defaultButton;
+        return escape;
+    }
     // Whether the offer in memory is saved (SetOfferSaved's last value). A port that does not keep
     // it reports the offer saved, so that nobody is asked about it.
     virtual bool OfferSaved() const { return true; }

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "OfferFiles.h"
 #include "ReadDiag.h"
+#include "RecoveryCopy.h"
 #include "UiPort.h"
 #include "WorkGuards.h"
 #include "uDmPromLookup.h"
@@ -28,10 +29,6 @@ QString &savesRoot()
     return root;
 }
 
-const QString kRecoveryName = u"Ανάκτηση"_s;
-// Left in the recovery folder once the user has been told of it.
-const QString kRecoveryToldMark = u".announced"_s;
-
 TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
 
 bool editing(const TovClient &dataSet)
@@ -54,6 +51,11 @@ void SetSavesFolders(const QString &root)
     SavesFolder = savesRoot();
     SavesFolderOikonomiki = savesRoot() + u"Oikonomiki/"_s;
     SavesFolderTexniki = savesRoot() + u"Texniki/"_s;
+}
+
+QString SavesRootFolder()
+{
+    return savesRoot();
 }
 
 void ResetSavesFolder()
@@ -138,6 +140,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         return false;
     WriteWorkFiles(ui, brief, lookups, folder);
     ui.Hourglass(3000);
+    NoteOfferSaved(brief);
     ui.SetOfferSaved(true);
     return true;
 }
@@ -274,40 +277,4 @@ bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 bool MayCloseOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
     return SaveOrGoOn(ui, brief, lookups, SaveQuestion(), TUiPort::Yes | TUiPort::No);
-}
-
-// --- Recovery copy ----------------------------------------------------------------------------
-
-QString RecoveryFolder()
-{
-    return savesRoot() + kRecoveryName + u'/';
-}
-
-void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups)
-{
-    if (!brief.cdsProsforesM->Active())
-        return;
-    // An edit its rules refuse cannot be kept; the rest of the offer still can.
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
-                          brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds) && !IgnoringErrors([ds] { ds->Post(); }))
-            ds->Cancel();
-
-    // One folder write: the previous copy stays until the new one is whole.
-    TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
-    snapshot.ownedNames << kRecoveryToldMark;
-    WriteOfferFolder(snapshot, RecoveryFolder());
-}
-
-void AnnounceRecoveryCopy(TUiPort &ui)
-{
-    const QString folder = RecoveryFolder();
-    if (!QDir(folder).exists() || QFile::exists(folder + kRecoveryToldMark))
-        return;
-    ui.ShowMessage(u"Η προηγούμενη συνεδρία έκλεισε πριν αποθηκευτεί η προσφορά. Ένα αντίγραφο ανάκτησης "
-                   "φυλάχθηκε στο φάκελο:"_s
-                   + u'\n' + QDir::toNativeSeparators(folder) + u'\n'
-                   + u"Ανοίξτε το με την \"Ανάγνωση αποθηκευμένης προσφοράς\"."_s);
-    QFile mark(folder + kRecoveryToldMark);
-    mark.open(QIODevice::WriteOnly);
 }

@@ -3,7 +3,7 @@
 // Work files: the save of the offer in memory into a folder of dataset files (one per dataset,
 // with the tender's reference tables), its reload, the save-folder tree under the user's documents
 // folder, and the questions that keep an unsaved offer from being lost (on closing the window, on
-// replacing the offer by another, at the end of the desktop session).
+// replacing the offer by another). The recovery copy is RecoveryCopy's.
 
 #include <QString>
 
@@ -22,6 +22,8 @@ extern QString SavesFolderTexniki;
 QString DocumentsFolder();
 // Sets the three strings from the tree's root ("…/ORVEL/SAVES/", or any folder standing for it).
 void SetSavesFolders(const QString &savesRoot);
+// The tree's root as last set (empty before), ending in a separator.
+QString SavesRootFolder();
 // SavesFolder back to the tree's root.
 void ResetSavesFolder();
 // Creates the three folders with their parents. A folder that cannot be created is not reported;
@@ -57,11 +59,3 @@ bool MayReplaceOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
 bool MayCloseOffer(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
 // The text of the question on closing.
 QString SaveQuestion();
-
-// The recovery copy written when the desktop session ends with the offer unsaved: the files of a
-// work-file save in the folder "Ανάκτηση" under SavesFolder, replacing the previous copy only once
-// the new one is whole. No question, no chooser, no hourglass; the offer in memory is not checked.
-QString RecoveryFolder();
-void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups);
-// At start-up: tells the user once that a recovery copy is there, and where.
-void AnnounceRecoveryCopy(TUiPort &ui);

@@ -23,6 +23,8 @@ public:
     int hourglassMs = 0;
     std::optional<bool> composite;
     std::deque<TAnswer> answers;      // one per Ask
+    std::deque<int> choices;          // one per AskChoice: the position of the button chosen
+    std::vector<QStringList> choiceButtons;   // the buttons of every AskChoice, in order
     QStringList questions;            // the texts asked, in order
     QString submitDateText;
     QStringList written;              // paths of the dataset files written, in order
@@ -73,6 +75,18 @@ public:
         const TAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    int AskChoice(const QString &text, const QStringList &buttons, int, int escape) override
+    {
+        questions << text;
+        choiceButtons.push_back(buttons);
+        if (choices.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return escape;
+        }
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
     }
     bool OfferSaved() const override { return offerSaved; }
     QString SubmitDateText() const override { return submitDateText; }

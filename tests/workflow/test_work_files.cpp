@@ -1,6 +1,7 @@
 #include "WorkFixture.h"
 
 #include "DataFiles.h"
+#include "RecoveryCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -311,7 +312,7 @@ TEST_F(WorkFilesReload, CloseQuestionLetsTheWindowCloseOnlyWhenTheOfferIsSafe)
 
 using RecoveryCopy = WorkFixture;
 
-TEST_F(RecoveryCopy, ReplacesThePreviousCopyAndIsAnnouncedOnce)
+TEST_F(RecoveryCopy, ReplacesThePreviousCopyWithTheEditInProgressPosted)
 {
     readTender(2, false);
     SaveRecoveryCopy(*brief, *lookups);
@@ -321,33 +322,23 @@ TEST_F(RecoveryCopy, ReplacesThePreviousCopyAndIsAnnouncedOnce)
     brief->cdsProsforesD->Edit();
     F(*brief->cdsProsforesD, "EIDOS_PRICE_PROM")->SetAsFloat(7.25);
     SaveRecoveryCopy(*brief, *lookups);
-    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("docs/ORVEL/SAVES/Ανάκτηση.new"))).exists());
-    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("docs/ORVEL/SAVES/Ανάκτηση.old"))).exists());
+    // Nothing of the write is left beside the copy.
+    EXPECT_EQ(QDir(RecoveryRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{RecoveryInstanceName()});
+    EXPECT_TRUE(RecoveryFolder().startsWith(dir.filePath(QStringLiteral("docs/ORVEL/SAVES/Ανάκτηση/"))));
     EXPECT_TRUE(ui.written.isEmpty());   // no chooser, no hourglass, nothing through the port
     EXPECT_EQ(ui.hourglassMs, 0);
 
     ReloadWorkFolder(ui, *brief, *lookups, RecoveryFolder());
     brief->cdsProsforesD->First();
     EXPECT_DOUBLE_EQ(F(*brief->cdsProsforesD, "EIDOS_PRICE_PROM")->AsFloat(), 7.25);
-
-    ui.expectedMessages << QStringLiteral("Η προηγούμενη συνεδρία έκλεισε πριν αποθηκευτεί η προσφορά. Ένα "
-                                          "αντίγραφο ανάκτησης φυλάχθηκε στο φάκελο:\n")
-            + QDir::toNativeSeparators(RecoveryFolder())
-            + QStringLiteral("\nΑνοίξτε το με την \"Ανάγνωση αποθηκευμένης προσφοράς\".");
-    AnnounceRecoveryCopy(ui);
-    AnnounceRecoveryCopy(ui);
-    EXPECT_EQ(ui.messages.size(), 1);
-    // A new copy is announced again.
-    SaveRecoveryCopy(*brief, *lookups);
-    AnnounceRecoveryCopy(ui);
-    EXPECT_EQ(ui.messages.size(), 2);
 }
 
 TEST_F(RecoveryCopy, NothingWithoutAnOffer)
 {
     SaveRecoveryCopy(*brief, *lookups);
     EXPECT_FALSE(QDir(RecoveryFolder()).exists());
-    AnnounceRecoveryCopy(ui);
+    EXPECT_TRUE(FindRecoveryCopies().empty());
 }
 
 } // namespace
