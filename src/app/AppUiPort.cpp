@@ -15,6 +15,7 @@
 std::function<bool(TfrmGetDir &)> TAppUiPort::ChooserHook;
 std::function<TUiPort::TAnswer(const QString &, unsigned)> TAppUiPort::AskHook;
 std::function<void(int)> TAppUiPort::HourglassHook;
+std::function<int(const QString &, const QStringList &)> TAppUiPort::ChoiceHook;
 
 namespace {
 
@@ -81,6 +82,26 @@ void TAppUiPort::Hourglass(int milliseconds)
 void TAppUiPort::SetOfferSaved(bool saved)
 {
     m_window.FOfferSaved = saved;
+    // Only a completed save or media write says so: the recovery copy is no longer needed.
+    if (saved)
+        m_window.OfferWrittenToDisk();
+}
+
+int TAppUiPort::AskChoice(const QString &text, const QStringList &buttons, int defaultButton, int escape)
+{
+    if (ChoiceHook)
+        return ChoiceHook(text, buttons);
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton, &m_window);
+    QList<QPushButton *> added;
+    for (const QString &caption : buttons)
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(added[defaultButton]);
+    if (escape >= 0 && escape < added.size())
+        box.setEscapeButton(added[escape]);
+    box.exec();
+    const int chosen = static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return chosen >= 0 ? chosen : escape;
 }
 
 TUiPort::TAnswer TAppUiPort::Ask(const QString &text, unsigned buttons)

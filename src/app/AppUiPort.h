@@ -23,6 +23,7 @@ public:
     void SetOfferSaved(bool saved) override;
     void SetCompositeTender(bool composite) override;
     TAnswer Ask(const QString &text, unsigned buttons) override;
+    int AskChoice(const QString &text, const QStringList &buttons, int defaultButton, int escape) override;
     bool OfferSaved() const override;
     QString SubmitDateText() const override;
     bool ConfirmDestructive(const QString &text) override;
@@ -34,6 +35,8 @@ public:
     static std::function<void(int milliseconds)> HourglassHook;
     // Test hook: answers Ask instead of the message box.
     static std::function<TAnswer(const QString &text, unsigned buttons)> AskHook;
+    // Test hook: answers AskChoice instead of the message box, with the position of a button.
+    static std::function<int(const QString &text, const QStringList &buttons)> ChoiceHook;
 
 private:
     TfrmProsforaSuppl &m_window;

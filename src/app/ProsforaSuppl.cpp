@@ -1,7 +1,9 @@
 #include "ProsforaSuppl.h"
 
+#include "AutoSave.h"
 #include "LineTools.h"
 #include "ReadDiag.h"
+#include "RecoveryCopy.h"
 #include "OfferMedia.h"
 #include "WorkFiles.h"
 #include "WorkGuards.h"
@@ -689,10 +691,14 @@ void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
         UpdateFocusedControl();
         mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup);
     });
-    if (mayClose)
+    if (mayClose) {
+        // The user has decided about the offer (saved it or let it go): its copy is not needed.
+        if (m_autoSaver)
+            IgnoringErrors([this] { m_autoSaver->Discard(); });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
@@ -703,14 +709,38 @@ void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
 
 void TfrmProsforaSuppl::EndSession()
 {
+    if (m_sessionEnding)
+        return;
     m_sessionEnding = true;
     // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
     // may be shown either, so a failure here is left unreported.
     if (!FOfferSaved && m_brief && m_promLookup) {
         IgnoringErrors([] { UpdateFocusedControl(); });
-        IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
+        if (m_autoSaver)
+            IgnoringErrors([this] { m_autoSaver->SaveNow(); });
+        else
+            IgnoringErrors([this] { SaveRecoveryCopy(*m_brief, *m_promLookup); });
     }
     QCoreApplication::exit(0);
+}
+
+void TfrmProsforaSuppl::StartRecovery(std::chrono::milliseconds interval)
+{
+    if (!m_brief || !m_promLookup || m_autoSaver)
+        return;
+    m_recoveryInstance = std::make_unique<TRecoveryInstance>();
+    m_autoSaver = std::make_unique<TAutoSaver>(UiPort(), *m_brief, *m_promLookup, m_recoveryInstance->Name(),
+                                               m_recoveryInstance->Folder(), interval);
+    bool restored = false;
+    RunGuarded([&] { restored = OfferRecoveryCopies(UiPort(), *m_brief, *m_promLookup, *m_recoveryInstance); });
+    if (restored)
+        m_autoSaver->OfferRestored();
+}
+
+void TfrmProsforaSuppl::OfferWrittenToDisk()
+{
+    if (m_autoSaver)
+        m_autoSaver->OfferSaved();
 }
 
 void TfrmProsforaSuppl::SetStatusText(const QString &text)
@@ -733,8 +763,9 @@ void TfrmProsforaSuppl::mniAboutClick()
 
 void TfrmProsforaSuppl::mniDiagClick()
 {
-    if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup))
-        ReadTenderPackage(UiPort(), *m_brief, *m_promLookup);
+    if (MayReplaceOffer(UiPort(), *m_brief, *m_promLookup) && ReadTenderPackage(UiPort(), *m_brief, *m_promLookup)
+        && m_autoSaver)
+        m_autoSaver->OfferLoaded();
 }
 
 void TfrmProsforaSuppl::mniSaveTempClick()
@@ -744,7 +775,8 @@ void TfrmProsforaSuppl::mniSaveTempClick()
 
 void TfrmProsforaSuppl::mniTemoLoadClick()
 {
-    ReloadWorkFile(UiPort(), *m_brief, *m_promLookup);
+    if (ReloadWorkFile(UiPort(), *m_brief, *m_promLookup) && m_autoSaver)
+        m_autoSaver->OfferLoaded();
 }
 
 void TfrmProsforaSuppl::mniProsSaveClick()

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class QAction;
@@ -19,6 +20,8 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class TAppUiPort;
+class TAutoSaver;
+class TRecoveryInstance;
 class TDmBrief;
 class TDtmreport;
 class TdmPromLookup;
@@ -53,8 +56,17 @@ public:
 
     // The save question on closing; the text is shown when FOfferSaved is false.
     static QString SaveQuestion();
-    // The session ends: no question, the program ends.
+    // The session ends, or the system terminates the program: no question, the recovery copy is
+    // written when the offer is unsaved, and the program ends.
     void EndSession();
+
+    // At start, before anything else: the question about copies that ended instances left, then
+    // the autosave of this instance's copy every interval at most.
+    void StartRecovery(std::chrono::milliseconds interval);
+    // The autosave of this instance's copy (none before StartRecovery).
+    TAutoSaver *AutoSaver() { return m_autoSaver.get(); }
+    // A work-file save or media write completed (the UI port tells).
+    void OfferWrittenToDisk();
 
     // Menu.
     QMenuBar *mnuMain;
@@ -167,4 +179,6 @@ private:
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
+    std::unique_ptr<TRecoveryInstance> m_recoveryInstance;
+    std::unique_ptr<TAutoSaver> m_autoSaver;
 };

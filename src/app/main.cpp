@@ -1,10 +1,14 @@
 #include "Application.h"
+#include "AutoSave.h"
 #include "DataModules.h"
 #include "ProsforaSuppl.h"
 #include "ReadDiag.h"
 #include "AppUiPort.h"
+#include "TermSignals.h"
 #include "WorkFiles.h"
 #include "reportp.h"
+
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +29,11 @@ int main(int argc, char *argv[])
         TfrmProsforaSuppl window;
         SetSavesFolders(DocumentsFolder() + u"/ORVEL/SAVES/"_s);
         CreateSavesFolders(window.UiPort());
+        // The system ending the program ends it as the end of a desktop session does.
+        TTerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TTerminationSignals::Terminate, &window, [&window] { window.EndSession(); });
         window.show();
-        AnnounceRecoveryCopy(window.UiPort());
+        window.StartRecovery(AutosaveInterval(QSettings(u"Orvel"_s, u"Lyssor"_s)));
         result = app.exec();
     }
     Dtmreport = nullptr;

@@ -8,7 +8,9 @@
 #include "GetPath.h"
 #include "ProsforaSuppl.h"
 #include "TestSupport.h"
+#include "RecoveryCopy.h"
 #include "WorkFiles.h"
+#include "uDmPromLookup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,9 +165,18 @@ TEST_F(WindowCommands, SessionEndKeepsARecoveryCopy)
     EXPECT_TRUE(QFile::exists(RecoveryFolder() + u"cdsProsforesD"_s));
     EXPECT_TRUE(boxes.Questions.isEmpty());
     EXPECT_TRUE(closeWindow());
-    AnnounceRecoveryCopy(window->UiPort());
-    ASSERT_EQ(boxes.Messages.size(), 1);
-    EXPECT_TRUE(boxes.Messages.front().contains(QDir::toNativeSeparators(RecoveryFolder())));
+    // The next start asks about it; «Όχι τώρα» keeps it.
+    QStringList asked;
+    TAppUiPort::ChoiceHook = [&](const QString &text, const QStringList &buttons) {
+        asked << text;
+        EXPECT_EQ(buttons, (QStringList{u"Επαναφορά"_s, u"Όχι τώρα"_s, u"Διαγραφή"_s}));
+        return 1;
+    };
+    TRecoveryInstance next(u"next"_s);
+    EXPECT_FALSE(OfferRecoveryCopies(window->UiPort(), *DmBrief, *dmPromLookup, next));
+    TAppUiPort::ChoiceHook = nullptr;
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFile::exists(RecoveryFolder() + u"cdsProsforesD"_s));
 }
 
 } // namespace
