@@ -21,7 +21,7 @@ python3 - "$out" <<'EOF'
 import json, re, sys
 from collections import OrderedDict
 
-runs = json.load(open(sys.argv[1]))["benchmarks"]
+runs = [r for name in sys.argv[1:] for r in json.load(open(name))["benchmarks"]]
 rows = OrderedDict()
 for r in runs:
     if r.get("aggregate_name") != "median":
@@ -39,7 +39,7 @@ def ms(v):
 
 sizes = [1000, 10000, 50000]
 print("| workflow | " + " | ".join(f"{s:,} lines: ms (CPU ms), peak MB (rise)" for s in sizes)
-      + " | time 10k→50k | rise 10k→50k |")
+      + " | time 10k→50k: wall (CPU) | rise 10k→50k |")
 print("|---|" + "---|" * (len(sizes) + 2))
 for name, by in rows.items():
     cells = []
@@ -51,7 +51,7 @@ for name, by in rows.items():
             cells.append("–")
     growth = rise = "–"
     if 10000 in by and 50000 in by:
-        growth = f"{by[50000][0] / by[10000][0]:.2f}×"
+        growth = f"{by[50000][0] / by[10000][0]:.2f}× ({by[50000][1] / by[10000][1]:.2f}×)"
         if by[10000][3] > 0.5:
             rise = f"{by[50000][3] / by[10000][3]:.2f}×"
     print(f"| {name} | " + " | ".join(cells) + f" | {growth} | {rise} |")
