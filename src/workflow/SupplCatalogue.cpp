@@ -232,13 +232,14 @@ QChar SystemDecimalSeparator()
 
 namespace {
 
-// The fields an import line fills, found once for a whole file.
+// The fields an import line fills, found once for a whole file. A target without a price or a
+// currency field takes the other values.
 struct TImportFields {
     TField *code, *description, *price, *unit, *currency;
     explicit TImportFields(TovClient &target)
         : code(target.FieldByName(u"CodeEidosSuppl"_s)), description(target.FieldByName(u"DescEidosSuppl"_s)),
-          price(target.FieldByName(u"Price"_s)), unit(target.FieldByName(u"Monada"_s)),
-          currency(target.FieldByName(u"Nomisma"_s))
+          price(target.FindField(u"Price"_s)), unit(target.FieldByName(u"Monada"_s)),
+          currency(target.FindField(u"Nomisma"_s))
     {
     }
 };
@@ -255,12 +256,14 @@ void addImportLine(const QString &line, TovClient &target, const TImportFields &
     fields.code->SetAsString(code);
     fields.description->SetAsString(description);
     try {
-        fields.price->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
+        if (fields.price)
+            fields.price->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
     } catch (const EDatabaseError &) {   // a price too large to round stays empty
     }
     fields.unit->SetAsString(unit);
     try {
-        fields.currency->SetAsInteger(currency);
+        if (fields.currency)
+            fields.currency->SetAsInteger(currency);
     } catch (const EDatabaseError &) {
     }
     target.Post();
