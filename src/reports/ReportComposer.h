@@ -54,7 +54,8 @@ struct TRptPage {
 };
 
 struct TRptDocument {
-    QString name;
+    QString name;       // the layout's name
+    QString title;      // the report's name for the user (print job, PDF title); empty: the layout's
     int paperWidth = 0;
     int paperHeight = 0;
     std::vector<TRptPage> pages;
