@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -284,4 +285,32 @@ TEST(ReportPrinting, OnItsOwnPaperAsThePdfOnASmallerPaperShrunkWhole)
         }
     }
     EXPECT_EQ(ends, 5);
+}
+
+TEST(ReportPrinting, PaperLeftAloneInTheDialogIsTheReportsOwnAndTheJobHasItsName)
+{
+    if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    QTemporaryDir dir;
+    const TRptDocument laz = fivePages(279.401, 241.3);
+    TfrmReportPreview preview(laz);
+    QString docName;
+    // The dialog as it comes back when the user only presses Print: its page setup has put the
+    // printer's default paper in.
+    TfrmReportPreview::PrintDialogHook = [&](QPrintDialog &, QPrinter &printer) {
+        docName = printer.docName();
+        pdfPrinter(printer, dir.filePath(u"left-alone.pdf"_s),
+                   QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        return true;
+    };
+    preview.PrintClick();
+    TfrmReportPreview::PrintDialogHook = nullptr;
+    EXPECT_EQ(docName, laz.title);
+    QProcess info;
+    info.start(QStandardPaths::findExecutable(u"pdfinfo"_s), {dir.filePath(u"left-alone.pdf"_s)});
+    info.waitForFinished(30000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    // 279.4 x 241.3 mm in points, all five pages.
+    EXPECT_TRUE(out.contains(u"Page size:       792 x 684 pts"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Pages:           5"_s)) << out.toStdString();
 }
