@@ -184,6 +184,8 @@ TEST_F(WindowCommands, NothingStartsWhileAWorkflowWaitsACloseIsDoneWhenItEnds)
         window->mniProsSave->trigger();
         QTest::keyClick(window.get(), Qt::Key_F9);
         QTest::mouseClick(window->Button3, Qt::LeftButton);
+        // Typing goes nowhere: kept for later, it would answer the workflow's next question.
+        QTest::keyClicks(window->edtSupplierName, u"zz"_s);
         // The close box is refused for now; the window stays.
         EXPECT_FALSE(closeWindow());
         EXPECT_TRUE(window->isVisible());
@@ -191,6 +193,7 @@ TEST_F(WindowCommands, NothingStartsWhileAWorkflowWaitsACloseIsDoneWhenItEnds)
     choices.push_back(path(u"work/a"_s));
     window->mniSaveTemp->trigger();
     EXPECT_TRUE(paused);
+    EXPECT_FALSE(window->edtSupplierName->text().contains(u"zz"_s));
     EXPECT_TRUE(choices.empty());
     EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(path(u"work/a/cdsProsforesD"_s)));
