@@ -4,11 +4,13 @@
 #include "ReportPainter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -110,11 +112,20 @@ void TfrmReportPreview::PrintClick()
 
 void TfrmReportPreview::SavePdfClick()
 {
-    const QString file = QFileDialog::getSaveFileName(this, u"Αποθήκευση ως PDF"_s, m_doc.name + u".pdf"_s,
+    // Into the documents folder under the report's Greek name: never beside the files of a medium.
+    const QString file = QFileDialog::getSaveFileName(this, u"Αποθήκευση ως PDF"_s, ProposedPdfPath(m_doc),
                                                       u"Αρχεία PDF (*.pdf)"_s);
     if (file.isEmpty())
         return;
     WriteReportPdf(m_doc, file);
+}
+
+QString ProposedPdfPath(const TRptDocument &doc)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(ReportFileName(doc));
 }
 
 void ShowReportPreview(QWidget *parent, const TRptDocument &doc)

@@ -33,5 +33,8 @@ private:
     QLabel *m_pageLabel;
 };
 
+// Where "Αποθήκευση ως PDF..." proposes to save: the documents folder, the report's Greek name.
+QString ProposedPdfPath(const TRptDocument &doc);
+
 // Shows the report modally and returns when the user closes the window.
 void ShowReportPreview(QWidget *parent, const TRptDocument &doc);

@@ -21,5 +21,9 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
 // report's page layout, one device page each.
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last);
 
+// The PDF's XMP metadata: the report's title and author.
+QByteArray ReportXmpMetadata(const TRptDocument &doc);
+
 // Writes the whole report as a PDF file with real text; the file is written whole or not at all.
+// Its title and author are the report's (ReportTitle, TRptDocument::author).
 void WriteReportPdf(const TRptDocument &doc, const QString &fileName);

@@ -46,11 +46,14 @@ public:
     bool PrintByName(const QString &name);
 
 private:
-    void printReport(TRptReport &report, bool withComponents);
+    void printReport(TRptReport &report, bool withComponents, const QString &title);
     TDmBrief &brief() const;
 
     TDmBrief *m_brief;
 };
+
+// A report's Greek name followed by the title of the tender read ("Οικονομική προσφορά Α4 - ...").
+QString ReportDocumentTitle(const QString &report, TDmBrief &brief);
 
 // The module instance, from start-up to the end of the program.
 extern TDtmreport *Dtmreport;
