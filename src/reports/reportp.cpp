@@ -139,12 +139,6 @@ QString offerAuthor(TDmBrief &brief)
 
 } // namespace
 
-QString ReportDocumentTitle(const QString &report, TDmBrief &brief)
-{
-    const QString tender = currentText(*brief.cdsProsforesM, u"lkpDiagName"_s);
-    return tender.isEmpty() ? report : report + u" - "_s + tender;
-}
-
 TDtmreport::TDtmreport(TDmBrief *brief)
     : ppRprosfsuppl(MakeProsfSupplA4()),
       ppRprosfsuppllaz(MakeProsfSuppl11x9()),
@@ -173,7 +167,7 @@ void TDtmreport::PrintOikonomiki11x9()
 {
     setCaption(ppRprosfsuppllaz, u"ppLabel14"_s, u"ΟΙΚΟΝΟΜΙΚΗ"_s);
     setVisible(ppRprosfsuppllaz, {u"ppDBText17", u"ppDBText20"}, true);
-    printReport(ppRprosfsuppllaz, false, u"Οικονομική προσφορά 11x9,5"_s);
+    printReport(ppRprosfsuppllaz, false, u"Οικονομική προσφορά 11x9"_s);
 }
 
 void TDtmreport::PrintTexnikiA4()
@@ -188,18 +182,18 @@ void TDtmreport::PrintTexniki11x9()
 {
     setCaption(ppRprosfsuppllaz, u"ppLabel14"_s, u"TEXNIKH"_s);
     setVisible(ppRprosfsuppllaz, {u"ppDBText17", u"ppDBText20"}, false);
-    printReport(ppRprosfsuppllaz, false, u"Τεχνική προσφορά 11x9,5"_s);
+    printReport(ppRprosfsuppllaz, false, u"Τεχνική προσφορά 11x9"_s);
 }
 
 void TDtmreport::PrintOikonomikiExart()
 {
-    printReport(ppProsfSupplExa, true, u"Οικονομική προσφορά με εξαρτήματα Α4"_s);
+    printReport(ppProsfSupplExa, true, u"Οικονομική προσφορά με εξαρτήματα"_s);
 }
 
 void TDtmreport::PrintTexnikiExart()
 {
     setVisible(ppProsfSupplExaaz, {u"ppDBText45", u"ppDBText48", u"ppDBText68"}, false);
-    printReport(ppProsfSupplExaaz, true, u"Τεχνική προσφορά με εξαρτήματα Α4"_s);
+    printReport(ppProsfSupplExaaz, true, u"Τεχνική προσφορά με εξαρτήματα"_s);
 }
 
 QStringList TDtmreport::RoutineNames()
@@ -221,7 +215,15 @@ bool TDtmreport::PrintByName(const QString &name)
     return true;
 }
 
-void TDtmreport::printReport(TRptReport &report, bool withComponents, const QString &title)
+QString OfferReportTitle(const QString &kind, const QString &tenderTitle)
+{
+    // One line of plain text: it names a print job and a file.
+    QString title = tenderTitle.simplified();
+    title.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return title.isEmpty() ? kind : kind + u" - "_s + title;
+}
+
+void TDtmreport::printReport(TRptReport &report, bool withComponents, const QString &kind)
 {
     TDmBrief &b = brief();
     TovClient &lines = *b.cdsProsforesD;
@@ -260,8 +262,8 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents, const QStr
                                       {rptpipe::Exart, &lineComponents},
                                       {rptpipe::Antal, &componentParts}};
         doc = ComposeReport(report, pipelines);
+        doc.title = OfferReportTitle(kind, header.Text(u"lkpDiagName"_s));
     }
-    doc.title = ReportDocumentTitle(title, b);
     doc.author = offerAuthor(b);
     if (OnPreview)
         OnPreview(doc);

@@ -17,11 +17,11 @@ struct NameCase {
 
 const NameCase kNames[] = {
     {&TDtmreport::PrintOikonomikiA4, u"Οικονομική προσφορά Α4"},
-    {&TDtmreport::PrintOikonomiki11x9, u"Οικονομική προσφορά 11x9,5"},
+    {&TDtmreport::PrintOikonomiki11x9, u"Οικονομική προσφορά 11x9"},
     {&TDtmreport::PrintTexnikiA4, u"Τεχνική προσφορά Α4"},
-    {&TDtmreport::PrintTexniki11x9, u"Τεχνική προσφορά 11x9,5"},
-    {&TDtmreport::PrintOikonomikiExart, u"Οικονομική προσφορά με εξαρτήματα Α4"},
-    {&TDtmreport::PrintTexnikiExart, u"Τεχνική προσφορά με εξαρτήματα Α4"},
+    {&TDtmreport::PrintTexniki11x9, u"Τεχνική προσφορά 11x9"},
+    {&TDtmreport::PrintOikonomikiExart, u"Οικονομική προσφορά με εξαρτήματα"},
+    {&TDtmreport::PrintTexnikiExart, u"Τεχνική προσφορά με εξαρτήματα"},
 };
 
 } // namespace
