@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -34,6 +35,7 @@ class TwwDBLookupCombo;
 class TwwDBMemo;
 class TwwDBNavigator;
 class TwwFilterDialog;
+class TSearchInForceBar;
 class TfrmSuppEidoi;
 
 // Folder of the running executable, ending in a separator (set when the main window is created).
@@ -57,8 +59,14 @@ public:
     // The save question on closing; the text is shown when FOfferSaved is false.
     static QString SaveQuestion();
     // The session ends, or the system terminates the program: no question, the recovery copy is
-    // written when the offer is unsaved, and the program ends.
+    // written when the offer is unsaved, and the program ends; during a workflow, once it has ended.
     void EndSession();
+    bool SessionEnded() const { return m_sessionEnding; }
+
+    // Runs a command's handler, guarded, unless another command is still running (false then).
+    // A close or a session end asked while it runs is carried out when it ends.
+    bool RunWorkflow(const std::function<void()> &handler);
+    bool WorkflowRunning() const { return m_workflowDepth > 0; }
 
     // At start, before anything else: the question about copies that ended instances left, then
     // the autosave of this instance's copy every interval at most.
@@ -117,6 +125,8 @@ public:
     TwwDBMemo *memSupplTechnical;
     // The catalogue's search dialog, shared by the tab and every picker window.
     TwwFilterDialog *fltDlgSupplData;
+    // Shown while a search is in force on the catalogue, with the button that ends it.
+    TSearchInForceBar *barSupplDataSearch;
     // The most recent catalogue picker; older ones stay with the window, hidden or shown.
     TfrmSuppEidoi *frmSuppEidoi = nullptr;
 
@@ -128,6 +138,9 @@ public:
 
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
+
+    // Opens the first menu of the menu bar (F10, or Alt pressed and released alone).
+    void OpenMenuBar();
 
 public Q_SLOTS:
     void FormCreate();
@@ -173,10 +186,17 @@ private:
     void bindData();
     void connectHandlers();
     void commitDataRequest(QSessionManager &manager);
+    // F10 and Alt alone; true when the key was taken.
+    bool menuKey(QObject *watched, QEvent *event);
 
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
+    int m_workflowDepth = 0;
+    bool m_closing = false;             // the close step's own save is running
+    bool m_closePending = false;        // a close asked during a workflow
+    bool m_sessionEndPending = false;   // a session end during a workflow
+    bool m_altAlone = false;   // Alt is down and no other key or click came since
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
     std::unique_ptr<TRecoveryInstance> m_recoveryInstance;

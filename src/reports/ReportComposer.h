@@ -54,14 +54,33 @@ struct TRptPage {
 };
 
 struct TRptDocument {
-    QString name;
+    QString name;       // the layout's name
+    QString title;      // the report's name for the user (print job, PDF title); empty: the layout's
+    QString author;     // whose offer it is (the PDF's author)
     int paperWidth = 0;
     int paperHeight = 0;
     std::vector<TRptPage> pages;
 };
 
+// The report's name for people: the file name proposed for its PDF, the PDF's title, the print
+// job's name ("Οικονομική προσφορά Α4 - <τίτλος διαγωνισμού>").
+QString ReportTitle(const TRptDocument &doc);
+// The same as a file name: characters no file system takes are replaced, and it is not too long.
+QString ReportFileName(const TRptDocument &doc);
+
 // Lays the report out. Every pipeline the layout names must be in pipelines; raises otherwise.
 TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines);
+
+// A number wider than its box prints smaller, but never below this size.
+inline constexpr double kNumberFloorPt = 6.0;
+// What fills the box of a number that does not fit even at the floor size.
+inline constexpr QChar kNumberOverflowMark = u'#';
+// Tab stops, in characters, where a TAB in a printed text is expanded to spaces.
+inline constexpr int kTabWidth = 8;
+
+// A text as it prints: TAB expanded to spaces up to the next tab stop, every other control
+// character dropped; line ends are kept, or turned into one space for a text on one line.
+QString PrintableText(const QString &text, bool keepLineEnds);
 
 // Breaks text into the lines a memo of the given width prints (explicit line ends kept).
 QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int width, TRptItem::Wrap wrap);

@@ -75,17 +75,60 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
 
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last)
 {
+    std::vector<int> pages;
+    last = std::min(last, static_cast<int>(doc.pages.size()) - 1);
+    for (int i = std::max(first, 0); i <= last; ++i)
+        pages.push_back(i);
+    PaintReportPages(device, doc, pages);
+}
+
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages, double scale)
+{
     QPainter painter;
     if (!painter.begin(&device))
         throw EDatabaseError(u"Η εκτύπωση δεν μπόρεσε να ξεκινήσει."_s);
-    const double dpi = device.logicalDpiX();
-    last = std::min(last, static_cast<int>(doc.pages.size()) - 1);
-    for (int i = std::max(first, 0); i <= last; ++i) {
-        if (i > std::max(first, 0))
+    // A smaller scale draws the same page as if the device had fewer dots per inch.
+    const double dpi = device.logicalDpiX() * scale;
+    bool first = true;
+    for (int i : pages) {
+        if (i < 0 || i >= static_cast<int>(doc.pages.size()))
+            continue;
+        if (!first)
             device.newPage();
+        first = false;
         PaintReportPage(painter, doc.pages[static_cast<std::size_t>(i)], dpi);
     }
     painter.end();
+}
+
+QByteArray ReportXmpMetadata(const TRptDocument &doc)
+{
+    // The document information of the writer has no author: the title and the author go into the
+    // XMP packet, where readers look first.
+    const QString title = ReportTitle(doc).toHtmlEscaped();
+    const QString author = doc.author.toHtmlEscaped();
+    QString xmp = u"<?xpacket begin='\uFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                  "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+                  "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+                  "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+                  " xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+                  "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"_s.arg(title);
+    if (!author.isEmpty())
+        xmp += u"<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n"_s.arg(author);
+    xmp += u"<xmp:CreatorTool>Lyssor</xmp:CreatorTool>\n"
+           "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>"_s;
+    return xmp.toUtf8();
+}
+
+double FitScale(const TRptDocument &doc, const QSizeF &paperMm)
+{
+    const double width = doc.paperWidth / 1000.0;
+    const double height = doc.paperHeight / 1000.0;
+    // A paper within a hundredth of a millimetre of the report's is the report's paper.
+    constexpr double kSame = 0.01;
+    if (paperMm.width() + kSame >= width && paperMm.height() + kSame >= height)
+        return 1.0;
+    return std::min(paperMm.width() / width, paperMm.height() / height);
 }
 
 void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
@@ -98,8 +141,9 @@ void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
         QPdfWriter writer(&file);
         writer.setPageLayout(ReportPageLayout(doc));
         writer.setResolution(1200);
-        writer.setTitle(doc.name);
+        writer.setTitle(ReportTitle(doc));
         writer.setCreator(u"Lyssor"_s);
+        writer.setDocumentXmpMetadata(ReportXmpMetadata(doc));
         PaintReportPages(writer, doc, 0, static_cast<int>(doc.pages.size()) - 1);
     }
     if (!file.commit())

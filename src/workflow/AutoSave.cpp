@@ -244,7 +244,7 @@ void TAutoSaver::SaveNow()
     for (TovClient *ds : {m_brief.cdsProsforesM, m_brief.cdsProsforesD, m_brief.cdsSupplier,
                           m_brief.cdsProsfPapers, m_brief.cdsProsfEidhAntal, m_brief.cdsProsfEidhExa})
         if ((ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert)
-            && !IgnoringErrors([ds] { ds->Post(); }))
+            && !IgnoringErrors([ds] { ds->CheckBrowseMode(); }))
             ds->Cancel();
     std::vector<quint64> now = stamps();
     if (now == m_copied)

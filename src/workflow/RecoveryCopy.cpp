@@ -359,7 +359,7 @@ void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups)
     // An edit its rules refuse cannot be kept; the rest of the offer still can.
     for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                           brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds) && !IgnoringErrors([ds] { ds->Post(); }))
+        if (editing(*ds) && !IgnoringErrors([ds] { ds->CheckBrowseMode(); }))
             ds->Cancel();
     WriteRecoverySnapshot(TakeRecoverySnapshot(brief, lookups, RecoveryInstanceName()), RecoveryFolder());
 }

@@ -78,10 +78,11 @@ void CreateSavesFolders(TUiPort &ui)
 
 void PostPendingEdits(TDmBrief &brief)
 {
+    // As browse mode does: a changed record is posted, a record inserted and never changed goes.
     for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                           brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
         if (editing(*ds))
-            ds->Post();
+            ds->CheckBrowseMode();
 }
 
 void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
@@ -105,7 +106,7 @@ void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const 
         ui.FileWritten(path);
 }
 
-bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo)
 {
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())
@@ -142,6 +143,9 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     ui.Hourglass(3000);
     NoteOfferSaved(brief);
     ui.SetOfferSaved(true);
+    ui.SetStatusText(u"Η προσφορά αποθηκεύτηκε στο «%1»."_s.arg(QDir::toNativeSeparators(folder)));
+    if (savedTo)
+        *savedTo = folder;
     return true;
 }
 
@@ -222,19 +226,27 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         brief.cdsVersion->Close();
     ui.SetOfferSaved(false);
     brief.cdsSupplierAfterPost(*brief.cdsSupplier);
+    // The copy leaves the cursor on the last line; an offer opens on its first, as a tender does.
+    brief.cdsProsforesD->First();
 }
 
-bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, TReloadSource source)
 {
     if (!MayReplaceOffer(ui, brief, lookups))
         return false;
+    const bool medium = source == TReloadSource::SubmissionMedium;
     TChooserRequest request;
     request.startFolder = SavesFolder;
     request.showFileList = true;
+    request.captionSuffix = medium ? u" — ανάγνωση δισκέτας αποστολής"_s
+                                   : u" — ανάγνωση αποθηκευμένης προσφοράς"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     if (!answer)
         return false;
     ReloadWorkFolder(ui, brief, lookups, answer->folder);
+    const QString where = QDir::toNativeSeparators(WithTrailingSeparator(answer->folder));
+    ui.SetStatusText(medium ? u"Διαβάστηκε η δισκέτα αποστολής από το «%1»."_s.arg(where)
+                            : u"Διαβάστηκε η αποθηκευμένη προσφορά από το «%1»."_s.arg(where));
     return true;
 }
 
