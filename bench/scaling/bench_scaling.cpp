@@ -9,6 +9,7 @@
 #include "DemoTender.h"
 #include "OfferMedia.h"
 #include "ReadDiag.h"
+#include "RecoveryCopy.h"
 #include "ReportPainter.h"
 #include "SupplCatalogue.h"
 #include "UiPort.h"

@@ -1,6 +1,7 @@
 #include "fSystemInfo.h"
 
 #include "ProsforaSuppl.h"
+#include "RecoveryCopy.h"
 #include "SupplCatalogue.h"
 #include "VersionInfo.h"
 #include "WorkFiles.h"
@@ -59,7 +60,7 @@ QString SystemInfoText()
           << u"Αντίγραφα οικονομικών δισκετών: "_s + native(SavesFolderOikonomiki)
           << u"Αντίγραφα τεχνικών δισκετών: "_s + native(SavesFolderTexniki)
           << u"Αρχείο ειδών προμηθευτή: "_s + native(SupplDataPlace().file)
-          << u"Αντίγραφα ανάκτησης: "_s + native(RecoveryFolder());
+          << u"Αντίγραφα ανάκτησης: "_s + native(RecoveryRoot());
     return lines.join(u'\n');
 }
 

@@ -11,6 +11,7 @@
 #include "GetPath.h"
 #include "OfferMedia.h"
 #include "ProsforaSuppl.h"
+#include "RecoveryCopy.h"
 #include "TestSupport.h"
 #include "WindowFit.h"
 #include "WorkFiles.h"
@@ -400,7 +401,7 @@ TEST_F(WorkingDay, SystemInformationIsOursAndCopiesWhole)
     TfrmSystemInfo info(window.get());
     const QString text = info.memInfo->toPlainText();
     for (const QString &part : {u"Έκδοση: "_s, u"Qt: "_s + QString::fromLatin1(qVersion()), u"Λειτουργικό σύστημα: "_s,
-                                QDir::toNativeSeparators(SavesFolder), QDir::toNativeSeparators(RecoveryFolder()),
+                                QDir::toNativeSeparators(SavesFolder), QDir::toNativeSeparators(RecoveryRoot()),
                                 QDir::toNativeSeparators(SupplDataPlace().file)})
         EXPECT_TRUE(text.contains(part)) << part.toStdString();
     info.btnCopy->click();
