@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class TSupplDataOwner;
+
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -167,4 +169,6 @@ private:
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
+    // This window's hold on the catalogue file; not owned: the catalogue is shown read-only.
+    std::unique_ptr<TSupplDataOwner> m_supplDataOwner;
 };

@@ -301,7 +301,7 @@ TEST_F(SupplCatalogue, ImportCommandShowsProgressAndSaves)
     write(u"items.txt"_s, "L1\nL2\n");
     ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
     ImportSupplData(ui, catalogue(), file);
-    EXPECT_EQ(ui.statusTexts, (QStringList{u"Εισήχθησαν 1 εγγραφές."_s, u"Εισήχθησαν 2 εγγραφές."_s,
+    EXPECT_EQ(ui.statusTexts, (QStringList{u"Εισήχθη 1 εγγραφή."_s, u"Εισήχθησαν 2 εγγραφές."_s,
                                            u"Η εργασία ολοκληρώθηκε."_s}));
     LoadSupplData(catalogue(), {file, {}});
     EXPECT_EQ(codes(), (QStringList{u"A"_s, u"L1"_s, u"L2"_s}));
