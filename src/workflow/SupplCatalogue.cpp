@@ -195,15 +195,23 @@ bool TSupplDataOwner::Acquire(std::chrono::milliseconds wait)
     // An owner may keep the file for a whole working day: only a lock whose process is gone is
     // stale, never an old one.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(int(wait.count())))
-        return false;
+    if (!lock->tryLock(int(wait.count()))) {
+        // A folder that cannot hold the lock cannot hold the catalogue either: nobody else owns
+        // it, and the save will say why it fails.
+        m_unlockable = lock->error() != QLockFile::LockFailedError;
+        return m_unlockable;
+    }
     m_lock = std::move(lock);
     return true;
 }
 
-void TSupplDataOwner::Release() { m_lock.reset(); }
+void TSupplDataOwner::Release()
+{
+    m_lock.reset();
+    m_unlockable = false;
+}
 
-bool TSupplDataOwner::Owned() const { return m_lock && m_lock->isLocked(); }
+bool TSupplDataOwner::Owned() const { return m_unlockable || (m_lock && m_lock->isLocked()); }
 
 void TSupplDataOwner::CheckWritable() const
 {

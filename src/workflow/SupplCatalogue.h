@@ -51,6 +51,7 @@ public:
 private:
     QString m_file;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_unlockable = false;
 };
 
 // The catalogue of this window is another window's: shown, never written (Greek).
