@@ -420,17 +420,25 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &o
         return;
     }
     TChooserRequest request;
+    request.captionSuffix = u" — αρχείο κειμένου για εισαγωγή ειδών"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     // The error of any step is shown as it stands and the catalogue file stays as it was; what
     // was imported before the error stays in memory.
     try {
+        int imported = -1;
         if (answer) {
-            ImportSupplDataFile(
+            imported = ImportSupplDataFile(
                 catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
                 [&ui](int count) { ui.SetStatusText(SupplDataImportedText(count), true); },
                 [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
         }
         SaveSupplData(catalogue, owner);
+        if (imported >= 0) {
+            const QString source = QDir::toNativeSeparators(answer->folder + answer->fileName);
+            const QString count = CountOf(imported, u"εγγραφή"_s, u"εγγραφές"_s);
+            ui.SetStatusText(u"Η εργασία ολοκληρώθηκε: %1 από το «%2»· το αρχείο ειδών φυλάχτηκε στο «%3»."_s
+                                 .arg(count, source, QDir::toNativeSeparators(owner.File())));
+        }
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
         ui.ShowMessage(e.message());
