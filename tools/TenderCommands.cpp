@@ -7,10 +7,14 @@
 #include "JsonOut.h"
 #include "ReadDiag.h"
 #include "UiPort.h"
+#include "WorkFiles.h"
 #include "uDmPromLookup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +81,15 @@ int makeDemoTenderCommand(const QStringList &args)
     QString out;
     int lines = 20;
     bool composite = false;
+    std::optional<double> price;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--composite") {
             composite = true;
+        } else if (args[i] == u"--priced" && i + 1 < args.size()) {
+            bool ok = false;
+            price = args[++i].toDouble(&ok);
+            if (!ok || *price <= 0)
+                throw UsageError(QStringLiteral("το --priced θέλει τιμή μεγαλύτερη από το μηδέν"));
         } else if (args[i] == u"--lines" && i + 1 < args.size()) {
             bool ok = false;
             lines = args[++i].toInt(&ok);
@@ -92,8 +102,33 @@ int makeDemoTenderCommand(const QStringList &args)
         }
     }
     if (out.isEmpty())
+<<<<<<< HEAD
         throw UsageError(QStringLiteral("λείπει ο φάκελος εξόδου"));
     WriteDemoTender(CallerPath(out), lines, composite);
+=======
+        throw UsageError(QStringLiteral("the output folder is missing"));
+    if (!price) {
+        WriteDemoTender(out, lines, composite);
+        return kExitOk;
+    }
+    // A saved offer instead of a package: the participant filled in and every line priced, the
+    // price telling one demo offer from another.
+    QTemporaryDir package;
+    WriteDemoTender(package.path(), lines, composite);
+    CreateDataModules();
+    HeadlessUi ui(package.path());
+    ui.ChooseFolder({});
+    ReadTenderFolder(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(package.path()));
+    FillDemoParticipant(*DmBrief);
+    DmBrief->cdsSupplier->Edit();
+    DmBrief->cdsSupplier->FieldByName(QStringLiteral("SUPPLIER_NAME"))
+        ->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε. %1").arg(*price));
+    DmBrief->cdsSupplier->Post();
+    for (int i = 0; i < lines; ++i)
+        PriceDemoLine(*DmBrief, i, *price + i % 7);
+    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(QFileInfo(out).absoluteFilePath()));
+    DestroyDataModules();
+>>>>>>> issue-18a
     return kExitOk;
 }
 

@@ -49,6 +49,14 @@ public:
     }
     void ShowMessage(const QString &text) override { messages << text; }
     bool Confirm(const QString &) override { return true; }
+    // Replacing the files of a folder that holds an offer or a tender needs --replace.
+    bool replace = true;
+    bool ConfirmDestructive(const QString &text) override
+    {
+        if (!replace)
+            messages << text.section(u'\n', 0, 0) + QStringLiteral(" Χωρίς --replace τα αρχεία του δεν αντικαθίστανται.");
+        return replace;
+    }
     void Hourglass(int) override {}
     void SetOfferSaved(bool saved) override { offerSaved = saved; }
     void SetCompositeTender(bool value) override { composite = value; }
@@ -174,9 +182,10 @@ int makeMediaCommand(const QStringList &args)
 {
     const QString economic = QStringLiteral("--economic"), technical = QStringLiteral("--technical"),
                   saves = QStringLiteral("--saves");
-    const Arguments a(args, {economic, technical, saves}, {QStringLiteral("--json")}, 1);
+    const Arguments a(args, {economic, technical, saves}, {QStringLiteral("--json"), QStringLiteral("--replace")}, 1);
     Modules modules;
     CommandLineUi ui;
+    ui.replace = a.flags.contains(QStringLiteral("--replace"));
     bool completed = ui.run([&] { ReloadWorkFolder(ui, *DmBrief, *dmPromLookup, absolute(a.folders[0])); });
     if (completed) {
         // A chooser only shows folders that exist; the command line may name new ones.

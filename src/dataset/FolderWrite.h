@@ -45,7 +45,7 @@ public:
     TFolderWrite(const TFolderWrite &) = delete;
     TFolderWrite &operator=(const TFolderWrite &) = delete;
 
-    // Stages a file from its bytes. EFileError names the target's file and the system's reason.
+    // Stages a file from its bytes; a name staged again replaces the earlier file. EFileError names the target's file and the system's reason.
     void AddBytes(const QString &fileName, const QByteArray &bytes);
     // Stages a file that `write` writes at the path it is given (inside the staging folder).
     // Errors of `write` propagate, naming the target's file rather than the staging one.

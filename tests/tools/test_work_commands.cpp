@@ -125,7 +125,8 @@ TEST_F(WorkCommands, MakeMediaWritesBothMediaAndArchivesThenCheckMediumTellsThem
     ASSERT_GE(economic.size(), 4);
     EXPECT_EQ(economic.mid(0, 4), (QStringList{QStringLiteral("cdsProsforesM"), QStringLiteral("cdsSupplier"),
                                                QStringLiteral("cdsProsforesD"), QStringLiteral("cdsProsfPapers")}));
-    EXPECT_EQ(strings(json[u"written"][u"technical"]).size(), economic.size() + 1);   // cdsDiagExart twice
+    // The files put in place: cdsDiagExart, staged twice for the technical medium, lands once.
+    EXPECT_EQ(strings(json[u"written"][u"technical"]).size(), economic.size());
     EXPECT_FALSE(strings(json[u"written"][u"archiveEconomic"]).isEmpty());
     EXPECT_TRUE(QFile::exists(path(u"media-saves/Oikonomiki/cdsProsforesD")));
     EXPECT_TRUE(QFile::exists(path(u"media-saves/Texniki/cdsProsforesD")));

@@ -202,8 +202,11 @@ TEST_F(OfferMedia, EachMediumAndItsArchiveReloadToTheSameOffer)
     const std::pair<QString, QString> pairs[] = {{economic, SavesFolderOikonomiki}, {technical, SavesFolderTexniki}};
     for (const auto &[medium, archive] : pairs) {
         SCOPED_TRACE(medium.toStdString());
-        // The same files, so that no dataset is merely left over from the read before.
-        EXPECT_EQ(QDir(medium).entryList(QDir::Files), QDir(archive).entryList(QDir::Files));
+        // The same dataset files, so that no dataset is merely left over from the read before; the
+        // archive alone carries our manifest.
+        QStringList archived = QDir(archive).entryList(QDir::Files);
+        EXPECT_TRUE(archived.removeOne(QStringLiteral("lyssor-manifest.json")));
+        EXPECT_EQ(QDir(medium).entryList(QDir::Files), archived);
         const std::vector<std::string> fromMedium = reloaded(medium);
         const std::vector<std::string> fromArchive = reloaded(archive);
         EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 4);
