@@ -89,22 +89,22 @@ int makeDemoTenderCommand(const QStringList &args)
             bool ok = false;
             price = args[++i].toDouble(&ok);
             if (!ok || *price <= 0)
-                throw UsageError(QStringLiteral("--priced needs a price above zero"));
+                throw UsageError(QStringLiteral("το --priced θέλει τιμή μεγαλύτερη από το μηδέν"));
         } else if (args[i] == u"--lines" && i + 1 < args.size()) {
             bool ok = false;
             lines = args[++i].toInt(&ok);
             if (!ok || lines < 1 || lines > 1000000)
-                throw UsageError(QStringLiteral("--lines needs a number from 1 to 1000000"));
+                throw UsageError(QStringLiteral("το --lines παίρνει αριθμό από 1 έως 1000000"));
         } else if (out.isEmpty() && !args[i].startsWith(u"--")) {
             out = args[i];
         } else {
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(args[i]));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(args[i]));
         }
     }
     if (out.isEmpty())
-        throw UsageError(QStringLiteral("the output folder is missing"));
+        throw UsageError(QStringLiteral("λείπει ο φάκελος εξόδου"));
     if (!price) {
-        WriteDemoTender(out, lines, composite);
+        WriteDemoTender(CallerPath(out), lines, composite);
         return kExitOk;
     }
     // A saved offer instead of a package: the participant filled in and every line priced, the
@@ -122,7 +122,7 @@ int makeDemoTenderCommand(const QStringList &args)
     DmBrief->cdsSupplier->Post();
     for (int i = 0; i < lines; ++i)
         PriceDemoLine(*DmBrief, i, *price + i % 7);
-    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(QFileInfo(out).absoluteFilePath()));
+    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(CallerPath(out)));
     DestroyDataModules();
     return kExitOk;
 }
@@ -176,13 +176,13 @@ int openTenderCommand(const QStringList &args)
         else if (folder.isEmpty() && !a.startsWith(u"--"))
             folder = a;
         else
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(a));
     }
     if (folder.isEmpty())
-        throw UsageError(QStringLiteral("the package folder is missing"));
+        throw UsageError(QStringLiteral("λείπει ο φάκελος της προκήρυξης"));
 
     CreateDataModules();
-    HeadlessUi ui(QFileInfo(folder).absoluteFilePath());
+    HeadlessUi ui(CallerPath(folder));
     bool completed = false;
     try {
         completed = ReadTenderPackage(ui, *DmBrief, *dmPromLookup);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class TSupplDataOwner;
+
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -201,4 +203,6 @@ private:
     std::unique_ptr<TDtmreport> m_ownReports;
     std::unique_ptr<TRecoveryInstance> m_recoveryInstance;
     std::unique_ptr<TAutoSaver> m_autoSaver;
+    // This window's hold on the catalogue file; not owned: the catalogue is shown read-only.
+    std::unique_ptr<TSupplDataOwner> m_supplDataOwner;
 };

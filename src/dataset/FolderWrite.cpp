@@ -280,11 +280,14 @@ struct TFolderWrite::Impl {
         return QJsonDocument(root).toJson(QJsonDocument::Indented);
     }
 
-    // Rename the staged files into the target one by one under the marker (the target holds files
-    // of the user, or the file system cannot swap folders).
+    // Renames the staged files into the target one by one under the marker (the target holds files
+    // of the user, or the file system cannot swap folders). Each file it replaces, and each file of
+    // an earlier save that goes, is first moved into the staging folder, so that a failure can put
+    // the previous folder back as it was; a kill leaves the marker, which every reader refuses.
     void commitInPlace()
     {
         const QString marker = targetPath(QString::fromUtf16(kFolderIncompleteName));
+        const QString backup = staging + u"/.previous"_s;
         ::unlink(nativePath(marker).constData());
         {
             const int fd = faultNow() ? -1
@@ -293,41 +296,78 @@ struct TFolderWrite::Impl {
                 fileError(marker, u"το αρχείο δεν δημιουργείται"_s, errno);
             ::close(fd);
         }
-        if (syncFolder(target) != 0)
-            folderError(target, u"δεν γράφεται"_s, errno);
+        if (faultNow() || ::mkdir(nativePath(backup).constData(), 0777) != 0 || syncFolder(target) != 0) {
+            const int error = errno;
+            ::unlink(nativePath(marker).constData());
+            folderError(target, u"δεν γράφεται"_s, error);
+        }
+
         // The manifest goes last, so that a folder with a whole manifest has all its files.
         std::vector<QString> order;
         for (const Staged &s : staged)
             order.push_back(s.name);
         if (options.manifest)
             order.push_back(QString::fromUtf16(kFolderManifestName));
-        for (const QString &name : order) {
-            if (faultNow() || ::rename(nativePath(stagedPath(name)).constData(), nativePath(targetPath(name)).constData()) != 0)
-                fileError(targetPath(name), u"το αρχείο δεν γράφεται"_s, errno);
-        }
-        removeStale(order);
-        if (syncFolder(target) != 0)
-            folderError(target, u"δεν γράφεται"_s, errno);
-        if (faultNow() || ::unlink(nativePath(marker).constData()) != 0)
-            fileError(marker, u"το αρχείο δεν διαγράφεται"_s, errno);
-        syncFolder(target);
-        removeTree(staging);
-    }
-
-    void removeStale(const std::vector<QString> &written)
-    {
+        std::vector<QString> stale;
         for (const QString &name : entries(target)) {
             if (!options.ownedNames.contains(name) && name != QString::fromUtf16(kFolderManifestName))
                 continue;
-            if (std::find(written.begin(), written.end(), name) != written.end())
-                continue;
-            struct stat st;
-            const QByteArray path = nativePath(targetPath(name));
-            if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-                continue;
-            if (faultNow() || ::unlink(path.constData()) != 0)
-                fileError(targetPath(name), u"το παλιό αρχείο δεν διαγράφεται"_s, errno);
+            if (std::find(order.begin(), order.end(), name) == order.end())
+                stale.push_back(name);
         }
+
+        std::vector<QString> movedAside, placed;
+        const auto undo = [&] {
+            for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+                ::rename(nativePath(targetPath(*it)).constData(), nativePath(stagedPath(*it)).constData());
+            for (auto it = movedAside.rbegin(); it != movedAside.rend(); ++it)
+                ::rename(nativePath(backup + u'/' + *it).constData(), nativePath(targetPath(*it)).constData());
+            syncFolder(target);
+            ::unlink(nativePath(marker).constData());
+            syncFolder(target);
+        };
+        const auto moveAside = [&](const QString &name, const QString &what) {
+            struct stat st;
+            if (::lstat(nativePath(targetPath(name)).constData(), &st) != 0)
+                return;
+            if (S_ISDIR(st.st_mode)) {
+                undo();
+                fileError(targetPath(name), what, EISDIR);
+            }
+            if (faultNow()
+                || ::rename(nativePath(targetPath(name)).constData(), nativePath(backup + u'/' + name).constData()) != 0) {
+                const int error = errno;
+                undo();
+                fileError(targetPath(name), what, error);
+            }
+            movedAside.push_back(name);
+        };
+        for (const QString &name : order) {
+            // A link of that name goes as the file it stands for would: the rename moves the link
+            // itself, never what it points to.
+            moveAside(name, u"το αρχείο δεν γράφεται"_s);
+            if (faultNow()
+                || ::rename(nativePath(stagedPath(name)).constData(), nativePath(targetPath(name)).constData()) != 0) {
+                const int error = errno;
+                undo();
+                fileError(targetPath(name), u"το αρχείο δεν γράφεται"_s, error);
+            }
+            placed.push_back(name);
+        }
+        for (const QString &name : stale)
+            moveAside(name, u"το παλιό αρχείο δεν διαγράφεται"_s);
+        if (syncFolder(target) != 0) {
+            const int error = errno;
+            undo();
+            folderError(target, u"δεν γράφεται"_s, error);
+        }
+        if (faultNow() || ::unlink(nativePath(marker).constData()) != 0) {
+            const int error = errno;
+            undo();
+            fileError(marker, u"το αρχείο δεν διαγράφεται"_s, error);
+        }
+        syncFolder(target);
+        removeTree(staging);
     }
 
     // Swaps the staging folder with the target in one step; false when the file system cannot.
@@ -339,9 +379,12 @@ struct TFolderWrite::Impl {
         if (!exists) {
             if (faultNow() || ::rename(nativePath(staging).constData(), nativePath(target).constData()) != 0)
                 folderError(target, u"δεν δημιουργείται"_s, errno);
+            if (syncFolder(parent) != 0) {
+                const int error = errno;
+                ::rename(nativePath(target).constData(), nativePath(staging).constData());
+                folderError(target, u"δεν γράφεται"_s, error);
+            }
             staging.clear();
-            if (syncFolder(parent) != 0)
-                folderError(target, u"δεν γράφεται"_s, errno);
             return true;
         }
         if (!S_ISDIR(st.st_mode) || !onlyOurs())
@@ -355,11 +398,15 @@ struct TFolderWrite::Impl {
                 return false;
             folderError(target, u"δεν αντικαθίσταται"_s, errno);
         }
-        // The staging name now holds the old contents.
+        // The staging name now holds the old contents; a failure to make the swap last swaps back.
+        if (syncFolder(parent) != 0) {
+            const int error = errno;
+            ::renameat2(AT_FDCWD, nativePath(staging).constData(), AT_FDCWD, nativePath(target).constData(),
+                        RENAME_EXCHANGE);
+            folderError(target, u"δεν γράφεται"_s, error);
+        }
         const QString old = staging;
         staging.clear();
-        if (syncFolder(parent) != 0)
-            folderError(target, u"δεν γράφεται"_s, errno);
         removeTree(old);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "OfferMedia.h"
 
 #include "BriefData.h"
+#include "ComRout.h"
 #include "DataFiles.h"
 #include "Errors.h"
 #include "BinaryPacket.h"
@@ -25,12 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
-
-// A price that counts: filled, with text, and not zero.
-bool priced(const TField *field)
-{
-    return !field->IsNull() && !field->AsString().isEmpty() && field->AsFloat() != 0;
-}
 
 // The packet as it stands, without the earlier versions of changed records and without deleted
 // ones: a dataset's change log keeps every value a record had, and the technical medium must not
@@ -112,7 +107,10 @@ public:
     std::unique_ptr<TFolderWrite> out;
 };
 
-bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what)
+// `what` names the medium in the chooser's caption, `replacing` in the question before its files
+// replace those of a folder that holds an offer already.
+bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what,
+                        const QString &replacing)
 {
     TChooserRequest request;
     request.startFolder = startFolder;
@@ -123,7 +121,7 @@ bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &start
     if (!answer)
         return false;
     writer.folder = WithTrailingSeparator(answer->folder);
-    if (!MayWriteOver(ui, writer.folder, OfferFileNames(writer.brief, writer.lookups), what))
+    if (!MayWriteOver(ui, writer.folder, OfferFileNames(writer.brief, writer.lookups), replacing))
         return false;
     writer.begin();
     return true;
@@ -173,7 +171,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
     while (!lines.Eof()) {
-        if (priced(price) && priced(supplierPrice))
+        if (IsPricedLine(price->AsVariant(), supplierPrice->AsVariant()))
             lines.Next();
         else
             lines.Delete();
@@ -326,7 +324,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Economic medium.
     if (ui.Ask(u"Αποθήκευση της oικονομικής προσφοράς."_s, TUiPort::Yes | TUiPort::No) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s))
+    if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s, u"την οικονομική προσφορά"_s))
         return false;
     const QString economicFolder = medium.folder;
     medium.write(*brief.cdsProsforesM);
@@ -347,7 +345,8 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Technical medium.
     if (ui.Ask(u"Αποθήκευση της τεχνικής προσφοράς."_s, TUiPort::Yes) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, TechnicalMediumStartFolder(), u"δισκέτα τεχνικής προσφοράς"_s))
+    if (!chooseMediumFolder(ui, medium, TechnicalMediumStartFolder(), u"δισκέτα τεχνικής προσφοράς"_s,
+                            u"την τεχνική προσφορά"_s))
         return false;
     const QString technicalFolder = medium.folder;
     medium.technical = true;

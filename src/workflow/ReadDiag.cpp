@@ -186,8 +186,9 @@ void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
 void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     // The read changes every dataset record by record; the widgets follow once, when it is over.
-    RequireFiles(folder, {brief.cdsProsforesM->Name, brief.cdsProsforesD->Name, brief.cdsSupplier->Name},
-                 QStringLiteral("δεν περιέχει προκήρυξη."));
+    // A folder without the tender's header holds no package at all; one that lacks a later file
+    // is a damaged package, and stops where that file is read.
+    RequireFiles(folder, {brief.cdsProsforesM->Name}, QStringLiteral("δεν περιέχει προκήρυξη."));
     std::deque<TControlsGuard> heldBack;
     for (const std::vector<TovClient *> &module : {brief.Components(), lookups.Components()})
         for (TovClient *dataSet : module)

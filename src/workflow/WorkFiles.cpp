@@ -2,6 +2,7 @@
 
 #include "BriefData.h"
 #include "Errors.h"
+#include "FolderWrite.h"
 #include "OfferFiles.h"
 #include "ReadDiag.h"
 #include "RecoveryCopy.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 
 using namespace Qt::StringLiterals;
@@ -130,8 +133,14 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString 
     if (!answer)
         return false;
     const QString folder = WithTrailingSeparator(answer->folder);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        // A name the file system cannot hold is the user's to change, not support's.
+        for (const QString &part : folder.split(u'/', Qt::SkipEmptyParts))
+            if (QFile::encodeName(part).size() > 255)
+                throw EFileError(u"Ο φάκελος \"%1\" δεν δημιουργείται: %2"_s.arg(QDir::toNativeSeparators(part),
+                                                                                  SystemErrorText(ENAMETOOLONG)));
         throw EDatabaseError(u"Αποτυχία! Παρακαλώ επικοινωνήστε με το τμήμα "_s + u"υποστήριξης της Orvel."_s);
+    }
     // An archive never lands on another offer unasked; a work save asks only over a folder that
     // is not a work folder (a tender package, a medium), since saving again over one's own work
     // folder is the everyday case.
