@@ -129,6 +129,43 @@ TEST(ClientCursor, DeletingUntilEofRemovesOnlyTheVisibleRecords)
     EXPECT_EQ(ids(*ds), (QList<qint64>{2, 4, 6}));
 }
 
+TEST(ClientCursor, EndsWhileARecordIsAddedAndPostOnlyWhileEditing)
+{
+    // Each case starts from a dataset of `records` records with the cursor on the first, does
+    // `act`, and reads Eof and Bof and what a following Post does.
+    struct Case {
+        const char *name;
+        int records;
+        std::function<void(TovClient &)> act;
+        bool eof, bof;
+        bool postRaises;
+    };
+    const Case cases[] = {
+        {"append to an empty dataset", 0, [](TovClient &d) { d.Append(); }, true, false, false},
+        {"append after records", 3, [](TovClient &d) { d.Append(); }, true, false, false},
+        {"insert into an empty dataset", 0, [](TovClient &d) { d.Insert(); }, true, true, false},
+        {"insert before a record", 3, [](TovClient &d) { d.Next(); d.Insert(); }, false, false, false},
+        {"edit of an empty dataset inserts", 0, [](TovClient &d) { d.Edit(); }, true, true, false},
+        {"browse, nothing edited", 3, [](TovClient &d) { d.Next(); }, false, false, true},
+        {"browse after a cancelled edit", 3, [](TovClient &d) { d.Edit(); d.Cancel(); }, false, true, true},
+        {"browse after a post", 3, [](TovClient &d) { d.Edit(); d.Post(); }, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeItems();
+        for (int i = 1; i <= c.records; ++i)
+            add(*ds, i, QStringLiteral("n"), i);
+        ds->First();
+        c.act(*ds);
+        EXPECT_EQ(ds->Eof(), c.eof);
+        EXPECT_EQ(ds->Bof(), c.bof);
+        const QString posted = message([&] { ds->Post(); });
+        EXPECT_EQ(posted, c.postRaises ? QStringLiteral("cdsItems: Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή")
+                                       : QString());
+        EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    }
+}
+
 TEST(ClientEvents, FireInThePlatformOrder)
 {
     auto ds = makeItems();
