@@ -34,14 +34,26 @@ case "$mode" in
     exec ./build/src/app/lyssor
     ;;
   test)
+    # The suite first, so that a fuzz finding never hides its results; both results are printed
+    # and either one failing fails the run.
+    tests=0
+    ctest --test-dir build --output-on-failure -j"$jobs" || tests=$?
     # The file readers face hostile input: fuzz each one for a bounded time with clang's libFuzzer.
+    fuzz=skipped
     if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
-      cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DLYSSOR_FUZZ=ON -DLYSSOR_TESTS=OFF -DLYSSOR_BENCH=OFF
-      cmake --build build-fuzz -j"$jobs" --target lyssor_fuzzers
-      ./scripts/run-fuzzers.sh build-fuzz "${LYSSOR_FUZZ_SECONDS:-20}"
+      fuzz=0
+      { cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+          -DLYSSOR_FUZZ=ON -DLYSSOR_TESTS=OFF -DLYSSOR_BENCH=OFF &&
+        cmake --build build-fuzz -j"$jobs" --target lyssor_fuzzers &&
+        ./scripts/run-fuzzers.sh build-fuzz "${LYSSOR_FUZZ_SECONDS:-20}"; } || fuzz=$?
     fi
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    echo "== tests: $([ "$tests" -eq 0 ] && echo passed || echo "FAILED (status $tests)")"
+    case "$fuzz" in
+      skipped) echo "== fuzzing: not run (clang++ missing)" ;;
+      0) echo "== fuzzing: no findings" ;;
+      *) echo "== fuzzing: FAILED (status $fuzz; reproducers under build-fuzz/fuzz-artifacts)" ;;
+    esac
+    [ "$tests" -eq 0 ] && { [ "$fuzz" = skipped ] || [ "$fuzz" -eq 0 ]; }
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "PacketFormat.h"
 #include "PacketTestUtil.h"
+#include "Samples.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -133,8 +134,8 @@ TEST(Container, MagicDifferingInLetterCaseIsAPlainPacket)
 TEST(Container, SamplesRoundTripThroughTheContainer)
 {
     const QStringList names = sampleNames(QStringLiteral("cds"));
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(),
+                           "the container round trip of the genuine sample packets");
     for (const QString &name : names) {
         const QByteArray bytes = sample(name, QStringLiteral("cds"));
         const QByteArray container = containerBytes(readBinaryPacket(bytes), clFastest);

@@ -1,6 +1,7 @@
 // lyssor-tool run as a process: dump --json, convert round trips, and its exit statuses.
 #include "BinaryPacket.h"
 #include "DataFiles.h"
+#include "Samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,7 @@ packet::Field field(const char *name, TFieldType type, int size = 0, int decimal
 TEST(LyssorTool, DumpJsonOfASample)
 {
     const QStringList names = binarySamples();
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(), "lyssor-tool dump on the genuine samples");
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString path = samplesDir() + u'/' + name + QStringLiteral(".cds");
@@ -155,8 +155,7 @@ TEST(LyssorTool, DumpJsonValueForms)
 TEST(LyssorTool, ConvertRoundTripsToTheSameBytes)
 {
     const QStringList names = binarySamples();
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(), "lyssor-tool convert on the genuine samples");
     QTemporaryDir dir;
     for (const QString &name : names) {
         // These two hold doubles that the 16 digits of the XML form cannot carry exactly.
