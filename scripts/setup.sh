@@ -26,7 +26,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 jobs="$(nproc)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# In CI a compiler warning fails the build.
+werror=OFF
+if [ "${CI:-}" = true ]; then werror=ON; fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYSSOR_WERROR="$werror"
 cmake --build build -j"$jobs"
 
 case "$mode" in

@@ -26,8 +26,9 @@ TEST_P(DateTextTest, ReadsTypedDates)
 {
     QDate date;
     EXPECT_EQ(ParseDateText(GetParam().text, GetParam().format, &date), GetParam().result);
-    if (GetParam().result == TDateParse::Valid)
+    if (GetParam().result == TDateParse::Valid) {
         EXPECT_EQ(date, GetParam().date);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

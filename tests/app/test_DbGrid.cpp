@@ -419,7 +419,8 @@ TEST_F(GridFixture, ScrollingColumnsLandRightOfTheFixedOnes)
         grid.setCurrentIndex(cell(0, column));
         QCoreApplication::processEvents();
         EXPECT_EQ(straddling(), "");
-        if (column > 0)
+        if (column > 0) {
             EXPECT_GE(grid.columnViewportPosition(column), fixedWidth) << column;
+        }
     }
 }

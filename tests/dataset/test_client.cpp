@@ -37,6 +37,15 @@ QList<qint64> ids(TovClient &ds)
     return out;
 }
 
+packet::Field packetField(const char16_t *name, TFieldType type, int size = 0)
+{
+    packet::Field f;
+    f.name = QString::fromUtf16(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
 QString message(const std::function<void()> &f)
 {
     try {
@@ -259,12 +268,12 @@ TEST(ClientFields, LookUpByLiteralFollowsTheFieldsInForce)
     static const char16_t kNoSuch[] = u"NOSUCH";
     TovClient ds;
     packet::DataPacket first;
-    first.fields = {{QStringLiteral("ID"), TFieldType::ftInteger}, {QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    first.fields = {packetField(u"ID", TFieldType::ftInteger), packetField(u"NAME", TFieldType::ftString, 20)};
     ds.SetData(first);
     EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
     EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 1);
     packet::DataPacket second;
-    second.fields = {{QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    second.fields = {packetField(u"NAME", TFieldType::ftString, 20)};
     ds.SetData(second);
     EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
     EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 0);
@@ -513,10 +522,11 @@ TEST(ClientLocate, IndexAssistedAndPlainSearch)
         ds->First();
         const bool found = ds->Locate(QLatin1String(c.fields), c.value, c.options);
         EXPECT_EQ(found, c.found) << c.fields << " " << c.value.toString().toStdString();
-        if (found)
+        if (found) {
             EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), c.id) << c.fields;
-        else
+        } else {
             EXPECT_EQ(ds->RecNo(), 1) << "a failed search leaves the cursor";
+        }
         EXPECT_EQ(ds->IndexFieldNames(), QLatin1String(c.index));
         EXPECT_EQ(ds->IndexName(), QString());
     }

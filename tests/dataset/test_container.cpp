@@ -62,8 +62,9 @@ TEST(CompressPacket, AllLevelsRoundTrip)
         QByteArray back;
         EXPECT_DOUBLE_EQ(DecompressPacket(compressed, back), double(compressed.size()) / source.size() * 100);
         EXPECT_TRUE(back == source);
-        if (c.level == clNone)
+        if (c.level == clNone) {
             EXPECT_GT(compressed.size(), source.size());
+        }
     }
 }
 

@@ -103,16 +103,18 @@ TEST_F(SamplePair, XmlAndBinaryHoldTheSameTable)
             const QVariant &b = fromBinary.rows[d.row].values[d.field];
             if (isSixteenDigitLoss(x, b))
                 ++sixteenDigitLosses;
-            else
+            else {
                 EXPECT_TRUE(isKnownEdit(name, fromBinary, d))
                     << "row " << d.row << " field " << fromBinary.fields[d.field].name.toStdString();
+            }
             fromXml.rows[d.row].values[d.field] = b;
         }
         EXPECT_TRUE(fromXml == fromBinary);
         EXPECT_TRUE(writeBinaryPacket(fromXml) == sample(name, QStringLiteral("cds")));
         // And the binary written as XML is the genuine XML, for every pair that was not edited.
-        if (name != u"biolife")
+        if (name != u"biolife") {
             EXPECT_TRUE(writeXmlPacket(fromBinary) == xml);
+        }
         EXPECT_EQ(sixteenDigitLosses, expectedLosses.value(name, 0));
     }
 }

@@ -47,8 +47,9 @@ public:
     void ShowMessage(const QString &text) override
     {
         messages << text;
-        if (!expectedMessages.contains(text))
+        if (!expectedMessages.contains(text)) {
             ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        }
     }
     bool Confirm(const QString &text) override
     {

@@ -96,12 +96,13 @@ TEST(LyssorTool, DumpJsonOfASample)
         for (std::size_t i = 0; i < p.fields.size(); ++i) {
             const QVariant &v = p.rows[0].values[i];
             const QJsonValue j = first.value(p.fields[i].name);
-            if (!v.isValid())
+            if (!v.isValid()) {
                 EXPECT_TRUE(j.isNull());
-            else if (valueKind(p.fields[i].type) == TValueKind::Float)
+            } else if (valueKind(p.fields[i].type) == TValueKind::Float) {
                 EXPECT_EQ(j.toDouble(), v.toDouble());
-            else if (valueKind(p.fields[i].type) == TValueKind::Text)
+            } else if (valueKind(p.fields[i].type) == TValueKind::Text) {
                 EXPECT_EQ(j.toString(), v.toString());
+            }
         }
     }
 }
@@ -173,8 +174,9 @@ TEST(LyssorTool, ConvertRoundTripsToTheSameBytes)
         EXPECT_TRUE(readAll(back) == readAll(original));
         EXPECT_TRUE(readAll(box).startsWith(QByteArray("Orvel Compressed Data\x78\xDA")));
         const QString genuineXml = samplesDir() + u'/' + name + QStringLiteral(".xml");
-        if (QFile::exists(genuineXml))
+        if (QFile::exists(genuineXml)) {
             EXPECT_TRUE(readAll(xml) == readAll(genuineXml));
+        }
     }
 }
 
