@@ -49,7 +49,7 @@ const tool::Command kCommands[] = {
 
 void printUsage(std::FILE *to)
 {
-    std::fprintf(to, "usage: lyssor-tool COMMAND ARGS\n\ncommands:\n");
+    std::fprintf(to, "usage: lyssor-tool COMMAND ARGS\n       lyssor-tool --version\n\ncommands:\n");
     for (const auto &c : kCommands)
         std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
 }
@@ -68,6 +68,10 @@ int main(int argc, char **argv)
     const QString name = args.takeFirst();
     if (name == u"help" || name == u"--help" || name == u"-h") {
         printUsage(stdout);
+        return tool::kExitOk;
+    }
+    if (name == u"--version") {
+        std::printf("lyssor-tool %s\n", LYSSOR_VERSION_TEXT);
         return tool::kExitOk;
     }
     for (const auto &c : kCommands) {

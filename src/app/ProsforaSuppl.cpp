@@ -726,7 +726,7 @@ void TfrmProsforaSuppl::mniExitClick()
 
 void TfrmProsforaSuppl::mniAboutClick()
 {
-    // Owned by the window and kept until it goes, as the about box always was.
+    // Owned by the window, which deletes it when it goes.
     auto *about = new TfrmAbout(this);
     about->exec();
 }

@@ -122,7 +122,7 @@ public Q_SLOTS:
     void mniExitClick();
     void mniAboutClick();
 
-    // Workflows of later parts of the program; they are wired here and filled in there.
+    // Menu commands: each hands its work to a workflow and shows what comes back.
     void mniDiagClick();
     void mniSaveTempClick();
     void mniTemoLoadClick();

@@ -1,4 +1,4 @@
-// lyssor-tool run as a process: dump --json, convert round trips, and its exit statuses.
+// lyssor-tool run as a process: dump --json, convert round trips, its exit statuses, the version.
 #include "BinaryPacket.h"
 #include "DataFiles.h"
 #include "Samples.h"
@@ -216,6 +216,22 @@ TEST(LyssorTool, ExitStatuses)
         }
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out"))));
+}
+
+TEST(LyssorTool, BothProgramsPrintTheirVersion)
+{
+    const struct {
+        const char *program;
+        const char *name;
+    } programs[] = {{LYSSOR_TOOL_PATH, "lyssor-tool"}, {LYSSOR_APP_PATH, "lyssor"}};
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        QProcess process;
+        process.start(QString::fromUtf8(p.program), {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray(p.name) + ' ' + LYSSOR_VERSION_TEXT + '\n');
+    }
 }
 
 } // namespace
