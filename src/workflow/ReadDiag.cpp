@@ -2,6 +2,7 @@
 
 #include "BriefData.h"
 #include "ComRout.h"
+#include "ErrorText.h"
 #include "UiPort.h"
 #include "uDmPromLookup.h"
 
@@ -188,11 +189,9 @@ void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         brief.cdsProsfEidhExa->LoadDataFile(folder + brief.cdsProsfEidhExa->Name);
         ReadProsfEidhAntal(brief, folder);
         AttachLineComponents(brief);
-    } catch (const EDatabaseError &e) {
-        ui.ShowMessage(e.message());
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (const std::optional<QString> text = CurrentErrorText())
+            ui.ShowMessage(*text);
     }
     ignoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
     ui.SetOfferSaved(false);

@@ -4,6 +4,7 @@
 #include "ComRout.h"
 #include "Cp1253.h"
 #include "Errors.h"
+#include "ErrorText.h"
 #include "UiPort.h"
 
 #include <QCoreApplication>
@@ -356,11 +357,9 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
                 [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
         }
         SaveSupplData(catalogue, file);
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        ui.ShowMessage(e.message());
-    } catch (const std::exception &e) {
-        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (const std::optional<QString> text = CurrentErrorText())
+            ui.ShowMessage(*text);
     }
 }
 
