@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
-
 // A price that counts: filled, with text, and not zero.
 bool priced(const TField *field)
 {
@@ -112,7 +110,7 @@ bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &start
 void checkOffer(TUiPort &ui, TDmBrief &brief)
 {
     TovClient &master = *brief.cdsProsforesM;
-    const bool dateFilled = master.Active() && !F(master, u"OFFER_DATE_SUBMIT")->AsString().isEmpty();
+    const bool dateFilled = master.Active() && !master.FieldByLiteral(u"OFFER_DATE_SUBMIT")->AsString().isEmpty();
     if (!dateFilled && ui.SubmitDateText().isEmpty())
         throw EDatabaseError(u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."_s);
     if (!master.Active())
@@ -120,8 +118,8 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     PostPendingEdits(brief);
 
     TovClient &lines = *brief.cdsProsforesD;
-    TField *quantity = F(lines, u"SUPPL_POSOTHTA");
-    TField *price = F(lines, u"EIDOS_PRICE_PROM");
+    TField *quantity = lines.FieldByLiteral(u"SUPPL_POSOTHTA");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
     bool offered = false;
     {
         TControlsGuard held(lines);
@@ -133,7 +131,7 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
                              + u" των ειδών που θέλετε να προσφέρετε."_s);
 
     master.Edit();
-    F(master, u"IMPORT")->SetAsInteger(1);
+    master.FieldByLiteral(u"IMPORT")->SetAsInteger(1);
     master.Post();
     ui.SetOfferSaved(false);
 
@@ -145,8 +143,8 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
 void deleteUnpricedLines(TDmBrief &brief)
 {
     TovClient &lines = *brief.cdsProsforesD;
-    TField *price = F(lines, u"EIDOS_PRICE");
-    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
+    TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
     TControlsGuard held(lines);
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
@@ -161,9 +159,9 @@ void deleteUnpricedLines(TDmBrief &brief)
 void zeroLinePrices(TDmBrief &brief)
 {
     TovClient &lines = *brief.cdsProsforesD;
-    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
-    TField *price = F(lines, u"EIDOS_PRICE");
-    TField *vat = F(lines, u"EIDOS_HAS_FPA");
+    TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
+    TField *vat = lines.FieldByLiteral(u"EIDOS_HAS_FPA");
     TControlsGuard held(lines);
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
@@ -186,9 +184,9 @@ void copyTechnicalTexts(TDmBrief &brief)
     };
     QHash<std::pair<qint64, qint64>, QString> texts;
     {
-        TField *item = F(tender, u"EIDOSREC_SN");
-        TField *aa = F(tender, u"AA");
-        TField *text = F(tender, u"EIDOS_TECHICAL");
+        TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
+        TField *aa = tender.FieldByLiteral(u"AA");
+        TField *text = tender.FieldByLiteral(u"EIDOS_TECHICAL");
         for (const TRecord *r : tender.AllRecords()) {
             const auto k = key(tender.RecordValue(r, item), tender.RecordValue(r, aa));
             if (!texts.contains(k))
@@ -196,10 +194,10 @@ void copyTechnicalTexts(TDmBrief &brief)
         }
     }
 
-    TField *item = F(components, u"EIDOSREC_SN");
-    TField *aa = F(components, u"AA");
-    TField *text = F(components, u"EIDOS_TECHICAL");
-    TField *recsn = F(components, u"RECSN");
+    TField *item = components.FieldByLiteral(u"EIDOSREC_SN");
+    TField *aa = components.FieldByLiteral(u"AA");
+    TField *text = components.FieldByLiteral(u"EIDOS_TECHICAL");
+    TField *recsn = components.FieldByLiteral(u"RECSN");
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
@@ -224,8 +222,8 @@ void copyTechnicalTexts(TDmBrief &brief)
 void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
 {
     TovClient &parts = *brief.cdsProsfEidhAntal;
-    TField *price = F(parts, u"EIDOS_PRICE_PROM");
-    TField *vat = F(parts, u"FPA");
+    TField *price = parts.FieldByLiteral(u"EIDOS_PRICE_PROM");
+    TField *vat = parts.FieldByLiteral(u"FPA");
     TControlsGuard held(parts);
     TOnExit restored([&] {
         parts.SetFilter(filter);

@@ -32,8 +32,6 @@ const QString kRecoveryName = u"Ανάκτηση"_s;
 // Left in the recovery folder once the user has been told of it.
 const QString kRecoveryToldMark = u".announced"_s;
 
-TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
-
 bool editing(const TovClient &dataSet)
 {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
@@ -128,7 +126,7 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
     // A null field and an empty text fail alike; the walk leaves the last participant current.
     for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
         for (const auto &[field, message] : required)
-            if (F(suppliers, field)->AsString().isEmpty())
+            if (suppliers.FieldByLiteral(field)->AsString().isEmpty())
                 throw EDatabaseError(message);
 }
 
@@ -144,7 +142,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
     PostPendingEdits(brief);
     master.Edit();
-    F(master, u"IMPORT")->SetAsInteger(1);
+    master.FieldByLiteral(u"IMPORT")->SetAsInteger(1);
     master.Post();
     ui.SetOfferSaved(false);
 
@@ -184,7 +182,7 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     brief.cdsProsfEidhAntal->Close();
 
     ReadProsforesM(brief, source);
-    ui.SetCompositeTender(F(*brief.cdsProsforesM, u"FORCE_SYNTHETA")->AsInteger() == 1);
+    ui.SetCompositeTender(brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1);
     ReadProsforesD(brief, source);
     IgnoringErrors([&] { ReadProsfPapers(brief, source); });
     {
