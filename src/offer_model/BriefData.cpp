@@ -4,6 +4,8 @@
 #include "ComRout.h"
 #include "uDmPromLookup.h"
 
+#include <QScopedValueRollback>
+
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -69,18 +71,6 @@ private:
     TovClient &m_dataSet;
     QString m_fieldNames;
     QString m_indexName;
-};
-
-class FlagSetter {
-public:
-    explicit FlagSetter(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagSetter() { m_flag = m_old; }
-    FlagSetter(const FlagSetter &) = delete;
-    FlagSetter &operator=(const FlagSetter &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_old;
 };
 
 } // namespace
@@ -390,7 +380,7 @@ void TDmBrief::RenumberLines()
     // The new numbers, worked out over the lines in index order as it stands now.
     QHash<QString, std::deque<int>> numbers;   // per order key, in index order
     {
-        FlagSetter walking(m_walkingLines);
+        const QScopedValueRollback walking(m_walkingLines, true);
         QString k;
         int n = 1;
         for (lines.First(); !lines.Eof(); lines.Next()) {

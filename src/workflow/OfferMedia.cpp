@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QHash>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -146,7 +148,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
     TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
     TControlsGuard held(lines);
-    TFlagSet bulk(brief.FBulkDelete);
+    const QScopedValueRollback bulk(brief.FBulkDelete, true);
     lines.First();
     while (!lines.Eof()) {
         if (priced(price) && priced(supplierPrice))
@@ -202,11 +204,13 @@ void copyTechnicalTexts(TDmBrief &brief)
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
     TControlsGuard held(components);
-    TOnExit restored([&] {
-        components.SetFilter(filter);
-        components.SetFiltered(filtered);
-        if (!current.isNull())
-            components.Locate(u"RECSN"_s, current);
+    const auto restored = qScopeGuard([&] {
+        IgnoringErrors([&] {
+            components.SetFilter(filter);
+            components.SetFiltered(filtered);
+            if (!current.isNull())
+                components.Locate(u"RECSN"_s, current);
+        });
     });
     components.SetFiltered(false);
     for (components.First(); !components.Eof(); components.Next()) {
@@ -225,9 +229,11 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     TField *price = parts.FieldByLiteral(u"EIDOS_PRICE_PROM");
     TField *vat = parts.FieldByLiteral(u"FPA");
     TControlsGuard held(parts);
-    TOnExit restored([&] {
-        parts.SetFilter(filter);
-        parts.SetFiltered(true);
+    const auto restored = qScopeGuard([&] {
+        IgnoringErrors([&] {
+            parts.SetFilter(filter);
+            parts.SetFiltered(true);
+        });
     });
     parts.SetFilter(QString());
     parts.SetFiltered(false);
@@ -243,7 +249,7 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
 
 bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
-    TOnExit savesFolderRestored(ResetSavesFolder);
+    const auto savesFolderRestored = qScopeGuard([] { IgnoringErrors(ResetSavesFolder); });
     checkOffer(ui, brief);
     TMediumWriter medium(ui, brief, lookups);
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <functional>
@@ -189,7 +190,7 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         // A participant coming back from a work file brings its documents with it. Without this
         // the insert rule would add the tender's list of documents once more on every reload,
         // under a key that no participant has, and those would reach the next medium.
-        TEventSuspended documentsKept(brief.cdsSupplier->AfterInsert);
+        const QScopedValueRollback documentsKept(brief.cdsSupplier->AfterInsert, TovClient::DataSetEvent());
         ReadSupplier(brief, source);
     }
     IgnoringErrors([&] {
