@@ -44,7 +44,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString ProgramFolder;
 
 namespace {
 
@@ -187,6 +186,7 @@ TfrmProsforaSuppl::TfrmProsforaSuppl(TDmBrief *brief, TdmPromLookup *promLookup,
     : QMainWindow(parent)
     , m_brief(brief ? brief : DmBrief)
     , m_promLookup(promLookup ? promLookup : dmPromLookup)
+    , m_supplDataPlace(SupplDataPlace())
     , m_uiPort(std::make_unique<TAppUiPort>(*this))
 {
     setObjectName(u"frmProsforaSuppl"_s);
@@ -642,12 +642,6 @@ bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; a catalogue that an older installation kept there is still read.
-    try {
-        ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
-    } catch (...) {
-        ProgramFolder.clear();
-    }
 
     QString version;
     GetVersionCaption(version);
@@ -665,7 +659,7 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
-    LoadSupplData(*catalogue, SupplDataPlace());
+    LoadSupplData(*catalogue, m_supplDataPlace);
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
     btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
@@ -817,18 +811,18 @@ void TfrmProsforaSuppl::Button2Click()
 void TfrmProsforaSuppl::mniImpSupplDataClick()
 {
     TovClient &catalogue = *m_brief->cdsSupplData;
-    ImportSupplData(UiPort(), catalogue, SupplDataPlace().file);
+    ImportSupplData(UiPort(), catalogue, m_supplDataPlace.file);
     btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
 }
 
 void TfrmProsforaSuppl::mniClearSupplDataClick()
 {
-    ClearSupplData(UiPort(), *m_brief->cdsSupplData, SupplDataPlace().file);
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, m_supplDataPlace.file);
 }
 
 void TfrmProsforaSuppl::btnSupplDataClick()
 {
-    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, this);
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, m_supplDataPlace.file, this);
     frmSuppEidoi->show();
 }
 
@@ -840,7 +834,7 @@ void TfrmProsforaSuppl::Button4Click()
 
 void TfrmProsforaSuppl::btnSaveSupplDataClick()
 {
-    SaveSupplData(*m_brief->cdsSupplData, SupplDataPlace().file);
+    SaveSupplData(*m_brief->cdsSupplData, m_supplDataPlace.file);
 }
 
 void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)

@@ -4,6 +4,8 @@
 // supplier's catalogue on five tabs, and the menu that starts every workflow. Workflow handlers
 // are public so that the workflow layer and the tests can run them as a click would.
 
+#include "SupplCatalogue.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -32,9 +34,6 @@ class TwwDBMemo;
 class TwwDBNavigator;
 class TwwFilterDialog;
 class TfrmSuppEidoi;
-
-// Folder of the running executable, ending in a separator (set when the main window is created).
-extern QString ProgramFolder;
 
 class TfrmProsforaSuppl : public QMainWindow {
     Q_OBJECT
@@ -164,6 +163,8 @@ private:
 
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
+    // Where the supplier catalogue is read from and written to, worked out once at start-up.
+    const TSupplDataPlace m_supplDataPlace;
     bool m_sessionEnding = false;
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;

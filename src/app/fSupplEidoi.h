@@ -17,8 +17,9 @@ class TwwFilterDialog;
 class TfrmSuppEidoi : public QWidget {
     Q_OBJECT
 public:
-    // Owned by the main window (owner), which keeps the search dialog.
-    TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, QWidget *owner);
+    // Owned by the main window (owner), which keeps the search dialog and knows where the
+    // catalogue file is.
+    TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, const QString &catalogueFile, QWidget *owner);
 
     // Makes the search dialog ready for the catalogue: no criteria, no filter, the visible fields
     // offered in field order.
@@ -42,5 +43,6 @@ protected:
 private:
     TDmBrief &m_brief;
     TwwFilterDialog &m_finder;
+    const QString m_catalogueFile;
     bool m_placed = false;
 };

@@ -65,7 +65,6 @@ TEST_F(MainWindowFixture, CaptionCarriesTheVersion)
 {
     EXPECT_EQ(window->windowTitle(), u"Orvel: Πρόγραμμα προσφοράς προμηθευτή  Ver "_s + FileVersionText());
     EXPECT_TRUE(window->FOfferSaved);
-    EXPECT_EQ(ProgramFolder, QCoreApplication::applicationDirPath() + u'/');
 }
 
 TEST_F(MainWindowFixture, FiveTabsInOrderGeneralFirst)
