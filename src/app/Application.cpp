@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "ErrorText.h"
+#include "WindowFit.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -29,6 +30,7 @@ TApplication::TApplication(int &argc, char **argv)
     setWindowIcon(ProgramIcon());
     // Lets the desktop match the windows to the installed entry and its icon.
     setDesktopFileName(u"gr.lyssor.Lyssor"_s);
+    InstallWindowKeeper(this);
 }
 
 QIcon ProgramIcon()
