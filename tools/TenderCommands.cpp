@@ -8,10 +8,14 @@
 #include "JsonOut.h"
 #include "ReadDiag.h"
 #include "UiPort.h"
+#include "WorkFiles.h"
 #include "uDmPromLookup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,23 +82,54 @@ int makeDemoTenderCommand(const QStringList &args)
     QString out;
     int lines = 20;
     bool composite = false;
+    std::optional<double> price;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--composite") {
             composite = true;
+        } else if (args[i] == u"--priced" && i + 1 < args.size()) {
+            bool ok = false;
+            price = args[++i].toDouble(&ok);
+            if (!ok || *price <= 0)
+                throw UsageError(QStringLiteral("το --priced θέλει τιμή μεγαλύτερη από το μηδέν"));
         } else if (args[i] == u"--lines" && i + 1 < args.size()) {
             bool ok = false;
             lines = args[++i].toInt(&ok);
             if (!ok || lines < 1 || lines > 1000000)
-                throw UsageError(QStringLiteral("--lines needs a number from 1 to 1000000"));
+                throw UsageError(QStringLiteral("το --lines παίρνει αριθμό από 1 έως 1000000"));
         } else if (out.isEmpty() && !args[i].startsWith(u"--")) {
             out = args[i];
         } else {
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(args[i]));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(args[i]));
         }
     }
     if (out.isEmpty())
+<<<<<<< HEAD
+        throw UsageError(QStringLiteral("λείπει ο φάκελος εξόδου"));
+    WriteDemoTender(CallerPath(out), lines, composite);
+=======
         throw UsageError(QStringLiteral("the output folder is missing"));
-    WriteDemoTender(out, lines, composite);
+    if (!price) {
+        WriteDemoTender(out, lines, composite);
+        return kExitOk;
+    }
+    // A saved offer instead of a package: the participant filled in and every line priced, the
+    // price telling one demo offer from another.
+    QTemporaryDir package;
+    WriteDemoTender(package.path(), lines, composite);
+    CreateDataModules();
+    HeadlessUi ui(package.path());
+    ui.ChooseFolder({});
+    ReadTenderFolder(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(package.path()));
+    FillDemoParticipant(*DmBrief);
+    DmBrief->cdsSupplier->Edit();
+    DmBrief->cdsSupplier->FieldByName(QStringLiteral("SUPPLIER_NAME"))
+        ->SetAsString(QStringLiteral("Ιατρικά Είδη Α.Ε. %1").arg(*price));
+    DmBrief->cdsSupplier->Post();
+    for (int i = 0; i < lines; ++i)
+        PriceDemoLine(*DmBrief, i, *price + i % 7);
+    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(QFileInfo(out).absoluteFilePath()));
+    DestroyDataModules();
+>>>>>>> issue-18a
     return kExitOk;
 }
 
@@ -147,13 +182,13 @@ int openTenderCommand(const QStringList &args)
         else if (folder.isEmpty() && !a.startsWith(u"--"))
             folder = a;
         else
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(a));
     }
     if (folder.isEmpty())
-        throw UsageError(QStringLiteral("the package folder is missing"));
+        throw UsageError(QStringLiteral("λείπει ο φάκελος της προκήρυξης"));
 
     CreateDataModules();
-    HeadlessUi ui(QFileInfo(folder).absoluteFilePath());
+    HeadlessUi ui(CallerPath(folder));
     bool completed = false;
     try {
         completed = ReadTenderPackage(ui, *DmBrief, *dmPromLookup);

@@ -734,10 +734,18 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
+    // The file is this window's before it is read, so that nobody writes it in between; a window
+    // that finds it owned elsewhere shows it and never writes it.
+    m_supplDataOwner = std::make_unique<TSupplDataOwner>(m_supplDataPlace.file);
+    const bool owned = m_supplDataOwner->Acquire();
     LoadSupplData(*catalogue, m_supplDataPlace);
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
     btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
+    if (!owned) {
+        StatusPanel->setText(u"Αρχείο ειδών μόνο για ανάγνωση (ανοιχτό σε άλλο παράθυρο)."_s);
+        ShowMessageBox(SupplDataReadOnlyText());
+    }
 }
 
 QString TfrmProsforaSuppl::SaveQuestion()
@@ -917,18 +925,18 @@ void TfrmProsforaSuppl::Button2Click()
 void TfrmProsforaSuppl::mniImpSupplDataClick()
 {
     TovClient &catalogue = *m_brief->cdsSupplData;
-    ImportSupplData(UiPort(), catalogue, m_supplDataPlace.file);
+    ImportSupplData(UiPort(), catalogue, *m_supplDataOwner);
     btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
 }
 
 void TfrmProsforaSuppl::mniClearSupplDataClick()
 {
-    ClearSupplData(UiPort(), *m_brief->cdsSupplData, m_supplDataPlace.file);
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, *m_supplDataOwner);
 }
 
 void TfrmProsforaSuppl::btnSupplDataClick()
 {
-    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, m_supplDataPlace.file, this);
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, *m_supplDataOwner, this);
     frmSuppEidoi->show();
 }
 
@@ -940,7 +948,7 @@ void TfrmProsforaSuppl::Button4Click()
 
 void TfrmProsforaSuppl::btnSaveSupplDataClick()
 {
-    SaveSupplData(*m_brief->cdsSupplData, m_supplDataPlace.file);
+    SaveSupplData(*m_brief->cdsSupplData, *m_supplDataOwner);
 }
 
 void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)

@@ -2,14 +2,21 @@
 
 #include "BinaryPacket.h"
 #include "Errors.h"
+#include "FolderWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <unordered_map>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -99,18 +106,54 @@ QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel le
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    if (QFileInfo(path).isDir())
-        fileError(path, QStringLiteral("το αρχείο δεν γράφεται: υπάρχει φάκελος με αυτό το όνομα"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fileError(path, QStringLiteral("το αρχείο δεν δημιουργείται (%1)").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fileError(path, QStringLiteral("το αρχείο δεν γράφεται (%1)").arg(reason));
+    // Written beside the target and renamed over it: the rename replaces a link of that name
+    // itself, never the file it points to, and a failure leaves the previous file as it was.
+    const auto failed = [&](const QString &what, int error) {
+        fileError(path, u"%1: %2"_s.arg(what, SystemErrorText(error)));
+    };
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        failed(u"το αρχείο δεν γράφεται"_s, EISDIR);
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName() + u".tmp"_s
+                                      + QString::number(QRandomGenerator::global()->generate(), 36));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (!file.commit())
-        fileError(path, QStringLiteral("το αρχείο δεν γράφεται (%1)").arg(file.errorString()));
+    if (fd < 0)
+        failed(u"το αρχείο δεν δημιουργείται"_s, errno);
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        failed(u"το αρχείο δεν γράφεται"_s, error);
+    };
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, 1 << 20)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            abandon(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        abandon(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        failed(u"το αρχείο δεν γράφεται"_s, error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        failed(u"το αρχείο δεν γράφεται"_s, error);
+    }
 }
 
 void savePacketFile(const QString &path, const packet::DataPacket &packet, TCompressionLevel level)

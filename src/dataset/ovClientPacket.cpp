@@ -165,6 +165,33 @@ packet::DataPacket TovClient::Data()
     return p;
 }
 
+QString TovClient::PacketMismatch(const packet::DataPacket &data, bool everyField) const
+{
+    int wanted = 0, found = 0;
+    QStringList missing;
+    for (const auto &f : m_fields) {
+        if (f->m_kind != TFieldKind::fkData)
+            continue;
+        ++wanted;
+        const auto c = std::find_if(data.fields.begin(), data.fields.end(), [&](const packet::Field &pf) {
+            return pf.name.compare(f->m_name, Qt::CaseInsensitive) == 0;
+        });
+        if (c == data.fields.end()) {
+            missing << f->m_name;
+            continue;
+        }
+        if (!sameFieldFamily(f->m_type, c->type))
+            return QStringLiteral("το πεδίο '%1' έχει άλλο τύπο (αναμενόταν %2, βρέθηκε %3)")
+                .arg(f->m_name, fieldTypeName(f->m_type).mid(2), fieldTypeName(c->type).mid(2));
+        ++found;
+    }
+    if (missing.isEmpty() || (!everyField && found * 2 >= wanted))
+        return {};
+    if (everyField && missing.size() == 1)
+        return QStringLiteral("λείπει το πεδίο '%1'").arg(missing.front());
+    return QStringLiteral("δεν έχει τα πεδία του πίνακα %1 (λείπουν %2 από %3)").arg(Name).arg(missing.size()).arg(wanted);
+}
+
 void TovClient::fieldsFromPacket(const packet::DataPacket &data, std::vector<int> &columnOf)
 {
     columnOf.assign(m_fields.size(), -1);

@@ -310,6 +310,11 @@ public:
     // come from the packet.
     void SetData(const packet::DataPacket &data);
     void SetData(packet::DataPacket &&data);
+    // Why the packet is not this dataset's, in Greek; empty when it fits. A field of the same name
+    // must have a compatible type. With `everyField` every data field must be there (what SetData
+    // asks of persistent fields); otherwise at least half of them, which a file of another dataset
+    // never has while a package that lacks a few fields still passes.
+    QString PacketMismatch(const packet::DataPacket &data, bool everyField) const;
 
     // Dataset files: the compressed container, or the plain packet in either form.
     void SaveDataFile(const QString &fileName, TCompressionLevel level);

@@ -1,8 +1,11 @@
 #include "OfferMedia.h"
 
 #include "BriefData.h"
+#include "ComRout.h"
 #include "DataFiles.h"
 #include "Errors.h"
+#include "BinaryPacket.h"
+#include "OfferFiles.h"
 #include "UiPort.h"
 #include "WorkFiles.h"
 #include "WorkGuards.h"
@@ -17,15 +20,12 @@
 
 #include <algorithm>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A price that counts: filled, with text, and not zero.
-bool priced(const TField *field)
-{
-    return !field->IsNull() && !field->AsString().isEmpty() && field->AsFloat() != 0;
-}
 
 // The packet as it stands, without the earlier versions of changed records and without deleted
 // ones: a dataset's change log keeps every value a record had, and the technical medium must not
@@ -57,33 +57,32 @@ packet::DataPacket withoutEarlierVersions(packet::DataPacket p)
     return p;
 }
 
+// Stages a medium's files and puts them in place as one folder write. A medium carries exactly
+// the office's dataset files: no manifest.
 class TMediumWriter {
 public:
     TMediumWriter(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups) : ui(ui), brief(brief), lookups(lookups) {}
 
+    void begin()
+    {
+        out = std::make_unique<TFolderWrite>(folder, TFolderWrite::Options{OfferFileNames(brief, lookups), false, {}});
+    }
     void write(TovClient &dataSet)
     {
-        const QString path = folder + dataSet.Name;
-        if (technical)
-            savePacketFile(path, withoutEarlierVersions(dataSet.Data()), clFastest);
-        else
-            dataSet.SaveDataFile(path, clFastest);
-        ui.FileWritten(path);
+        AddDataFile(*out, dataSet.Name, technical ? withoutEarlierVersions(dataSet.Data()) : dataSet.Data());
     }
+    // A guard forgives a component dataset that is closed (a tender without components), never a
+    // failed write.
     void writeComponents()
     {
-        IgnoringErrors([this] {
-            for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+        for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
+            if (ds->Active())
                 write(*ds);
-        });
     }
     void writeVersion()
     {
-        IgnoringErrors([this] {
-            const QString path = folder + brief.cdsVersion->Name;
-            brief.cdsVersion->SaveToFile(path, TovClient::TDataPacketFormat::dfBinary);
-            ui.FileWritten(path);
-        });
+        if (brief.cdsVersion->Active())
+            out->AddBytes(brief.cdsVersion->Name, writeBinaryPacket(brief.cdsVersion->Data()));
     }
     void writeLookups()
     {
@@ -92,15 +91,26 @@ public:
             if (ds->Active())
                 write(*ds);
     }
+    void commit()
+    {
+        out->Commit();
+        for (const QString &name : out->FileNames())
+            ui.FileWritten(out->TargetPath(name));
+        out.reset();
+    }
 
     TUiPort &ui;
     TDmBrief &brief;
     TdmPromLookup &lookups;
     QString folder;
     bool technical = false;
+    std::unique_ptr<TFolderWrite> out;
 };
 
-bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what)
+// `what` names the medium in the chooser's caption, `replacing` in the question before its files
+// replace those of a folder that holds an offer already.
+bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what,
+                        const QString &replacing)
 {
     TChooserRequest request;
     request.startFolder = startFolder;
@@ -111,6 +121,9 @@ bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &start
     if (!answer)
         return false;
     writer.folder = WithTrailingSeparator(answer->folder);
+    if (!MayWriteOver(ui, writer.folder, OfferFileNames(writer.brief, writer.lookups), replacing))
+        return false;
+    writer.begin();
     return true;
 }
 
@@ -158,7 +171,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     const QScopedValueRollback bulk(brief.FBulkDelete, true);
     lines.First();
     while (!lines.Eof()) {
-        if (priced(price) && priced(supplierPrice))
+        if (IsPricedLine(price->AsVariant(), supplierPrice->AsVariant()))
             lines.Next();
         else
             lines.Delete();
@@ -315,7 +328,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Economic medium.
     if (ui.Ask(u"Αποθήκευση της oικονομικής προσφοράς."_s, TUiPort::Yes | TUiPort::No) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s))
+    if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s, u"την οικονομική προσφορά"_s))
         return false;
     const QString economicFolder = medium.folder;
     medium.write(*brief.cdsProsforesM);
@@ -326,6 +339,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     medium.writeComponents();
     medium.writeVersion();
     medium.writeLookups();
+    medium.commit();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderOikonomiki;
     QString economicCopy;
@@ -335,7 +349,8 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Technical medium.
     if (ui.Ask(u"Αποθήκευση της τεχνικής προσφοράς."_s, TUiPort::Yes) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, TechnicalMediumStartFolder(), u"δισκέτα τεχνικής προσφοράς"_s))
+    if (!chooseMediumFolder(ui, medium, TechnicalMediumStartFolder(), u"δισκέτα τεχνικής προσφοράς"_s,
+                            u"την τεχνική προσφορά"_s))
         return false;
     const QString technicalFolder = medium.folder;
     medium.technical = true;
@@ -344,14 +359,20 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     zeroLinePrices(brief);
     medium.write(*brief.cdsProsforesD);
     medium.write(*brief.cdsProsfPapers);
-    IgnoringErrors([&] { medium.write(*brief.cdsDiagExart); });
+    if (brief.cdsDiagExart->Active())
+        medium.write(*brief.cdsDiagExart);
     // The spare parts' filter follows the current component; the one in force now comes back.
     const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
-    IgnoringErrors([&] { copyTechnicalTexts(brief); });
-    IgnoringErrors([&] { zeroSparePartPrices(brief, sparePartsFilter); });
+    // Only a closed dataset is passed over: a spare-part price that failed to go to zero must stop
+    // the technical medium, not reach it.
+    if (brief.cdsDiagExart->Active() && brief.cdsProsfEidhExa->Active())
+        copyTechnicalTexts(brief);
+    if (brief.cdsProsfEidhAntal->Active())
+        zeroSparePartPrices(brief, sparePartsFilter);
     medium.writeComponents();
     medium.writeVersion();
     medium.writeLookups();
+    medium.commit();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
     QString technicalCopy;

@@ -3,6 +3,7 @@
 #include "BriefData.h"
 #include "ComRout.h"
 #include "ErrorText.h"
+#include "OfferFiles.h"
 #include "UiPort.h"
 #include "uDmPromLookup.h"
 
@@ -20,10 +21,8 @@ namespace {
 
 // Copies every record of the file into target with Insert, field by field in the target's field
 // order, so that the target's rules fire as they do while the user types.
-TovClient *copyFromFile(TovClient &target, const QString &folder)
+TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<void(TovClient &)> &beforeInsert)
 {
-    TovClient source;
-    source.LoadDataFile(folder + target.Name);
     TControlsGuard heldBack(target);
     std::vector<std::pair<TField *, TField *>> pairs;
     for (int i = 0; i < target.FieldCount(); ++i) {
@@ -34,6 +33,8 @@ TovClient *copyFromFile(TovClient &target, const QString &folder)
             pairs.emplace_back(from, to);
     }
     for (source.First(); !source.Eof(); source.Next()) {
+        if (beforeInsert)
+            beforeInsert(source);
         target.Insert();
         for (const auto &[from, to] : pairs)
             to->SetAsVariant(from->AsVariant());
@@ -41,6 +42,13 @@ TovClient *copyFromFile(TovClient &target, const QString &folder)
     if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert)
         target.Post();
     return &target;
+}
+
+TovClient *copyFromFile(TovClient &target, const QString &folder)
+{
+    TovClient source;
+    source.LoadDataFile(folder + target.Name);
+    return copyFrom(target, source, {});
 }
 
 // Runs a step whose failure the read ignores.
@@ -73,7 +81,21 @@ TovClient *ReadSupplier(TDmBrief &brief, const QString &folder)
     return copyFromFile(*brief.cdsSupplier, folder);
 }
 
+TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
+                          const std::function<void(TovClient &)> &beforeInsert)
+{
+    TovClient source;
+    source.SetData(packet);
+    return copyFrom(target, source, beforeInsert);
+}
+
 TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
+{
+    PrepareProsfPapers(brief);
+    return copyFromFile(*brief.cdsProsfPapers, folder);
+}
+
+void PrepareProsfPapers(TDmBrief &brief)
 {
     TovClient &papers = *brief.cdsProsfPapers;
     if (!brief.FPapersCreated || !papers.Active()) {
@@ -90,7 +112,6 @@ TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
             papers.Delete();
         papers.SetFiltered(filtered);
     }
-    return copyFromFile(papers, folder);
 }
 
 TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder)
@@ -164,6 +185,9 @@ void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
 void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     // The read changes every dataset record by record; the widgets follow once, when it is over.
+    // A folder without the tender's header holds no package at all; one that lacks a later file
+    // is a damaged package, and stops where that file is read.
+    RequireFiles(folder, {brief.cdsProsforesM->Name}, QStringLiteral("δεν περιέχει προκήρυξη."));
     std::deque<TControlsGuard> heldBack;
     for (const std::vector<TovClient *> &module : {brief.Components(), lookups.Components()})
         for (TovClient *dataSet : module)

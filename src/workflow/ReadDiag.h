@@ -4,7 +4,11 @@
 // every rule of the offer module active, the tender's components attached to the offer lines, and
 // the version record. The five copy routines serve the work-file reload and the medium reader too.
 
+#include "DataPacket.h"
+
 #include <QString>
+
+#include <functional>
 
 class TDmBrief;
 class TdmPromLookup;
@@ -21,6 +25,14 @@ TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder);
 TovClient *ReadSupplier(TDmBrief &brief, const QString &folder);
 TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder);
 TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder);
+
+// The copy routine's work on a packet already read: every record of the packet inserted into the
+// target field by field with its rules active. `beforeInsert` sees the source on the record about
+// to be copied.
+TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
+                          const std::function<void(TovClient &source)> &beforeInsert = {});
+// The documents dataset made ready for a refill, as ReadProsfPapers does before copying.
+void PrepareProsfPapers(TDmBrief &brief);
 
 // Gives every offer line a new local key and creates its components from the tender's ones.
 void AttachLineComponents(TDmBrief &brief);

@@ -2,6 +2,8 @@
 
 #include "BriefData.h"
 #include "Errors.h"
+#include "FolderWrite.h"
+#include "OfferFiles.h"
 #include "ReadDiag.h"
 #include "UiPort.h"
 #include "WorkGuards.h"
@@ -12,7 +14,8 @@
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 
-#include <functional>
+#include <cerrno>
+
 
 using namespace Qt::StringLiterals;
 
@@ -36,41 +39,6 @@ const QString kRecoveryToldMark = u".announced"_s;
 bool editing(const TovClient &dataSet)
 {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
-using FileWritten = std::function<void(const QString &)>;
-
-void writeDataFile(TovClient &dataSet, const QString &folder, const FileWritten &written)
-{
-    const QString path = folder + dataSet.Name;
-    dataSet.SaveDataFile(path, clFastest);
-    written(path);
-}
-
-void writeFiles(TDmBrief &brief, TdmPromLookup &lookups, const QString &folder, const FileWritten &written)
-{
-    // A reference table the package did not carry was never opened: it has nothing to keep, and
-    // refusing the whole save for it would leave the offer unsaved.
-    for (TovClient *ds : lookups.PackageDataSets())
-        if (ds->Active())
-            writeDataFile(*ds, folder, written);
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsSupplier, brief.cdsProsforesD, brief.cdsProsfPapers})
-        writeDataFile(*ds, folder, written);
-    IgnoringErrors([&] {
-        for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal})
-            writeDataFile(*ds, folder, written);
-    });
-    IgnoringErrors([&] {
-        const QString path = folder + brief.cdsVersion->Name;
-        brief.cdsVersion->SaveToFile(path, TovClient::TDataPacketFormat::dfBinary);
-        written(path);
-    });
-}
-
-bool removeFolder(const QString &path)
-{
-    QDir dir(path);
-    return !dir.exists() || dir.removeRecursively();
 }
 
 } // namespace
@@ -134,7 +102,8 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
-    writeFiles(brief, lookups, folder, [&ui](const QString &path) { ui.FileWritten(path); });
+    for (const QString &path : WriteOfferFolder(SnapshotWorkFiles(brief, lookups), folder))
+        ui.FileWritten(path);
 }
 
 bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo)
@@ -161,8 +130,21 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString 
     if (!answer)
         return false;
     const QString folder = WithTrailingSeparator(answer->folder);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        // A name the file system cannot hold is the user's to change, not support's.
+        for (const QString &part : folder.split(u'/', Qt::SkipEmptyParts))
+            if (QFile::encodeName(part).size() > 255)
+                throw EFileError(u"Ο φάκελος \"%1\" δεν δημιουργείται: %2"_s.arg(QDir::toNativeSeparators(part),
+                                                                                  SystemErrorText(ENAMETOOLONG)));
         throw EDatabaseError(u"Αποτυχία! Παρακαλώ επικοινωνήστε με το τμήμα "_s + u"υποστήριξης της Orvel."_s);
+    }
+    // An archive never lands on another offer unasked; a work save asks only over a folder that
+    // is not a work folder (a tender package, a medium), since saving again over one's own work
+    // folder is the everyday case.
+    const bool archive = SavesFolder == SavesFolderOikonomiki || SavesFolder == SavesFolderTexniki;
+    if ((archive || !HasFolderManifest(folder))
+        && !MayWriteOver(ui, folder, OfferFileNames(brief, lookups), u"την αποθηκευμένη προσφορά"_s))
+        return false;
     WriteWorkFiles(ui, brief, lookups, folder);
     ui.Hourglass(3000);
     ui.SetOfferSaved(true);
@@ -177,32 +159,76 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString 
 void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     const QString source = WithTrailingSeparator(folder);
+    // Every file is read and checked before anything in memory changes: a folder that is not
+    // whole, or holds a damaged file or one of another dataset, leaves the offer in memory as it was.
+    VerifyFolder(source);
+    RequireFiles(source, {brief.cdsProsforesM->Name, brief.cdsProsforesD->Name, brief.cdsSupplier->Name},
+                 u"δεν περιέχει αποθηκευμένη προσφορά."_s);
+    TFolderPackets files(source);
+    if (SupplierMode == 1)
+        for (TovClient *ds : lookups.PackageDataSets())
+            files.Read(*ds, true);
+    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsProsfPapers, brief.cdsSupplier,
+                          brief.cdsProsfEidhAntal})
+        files.Read(*ds, false);
+    for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsVersion})
+        files.Read(*ds, true);
+
     TControlsHeld held{brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                        brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion};
+    // A reference table the folder lacks keeps what it had.
     if (SupplierMode == 1)
-        LoadPackageLookups(lookups, source);
+        for (TovClient *ds : lookups.PackageDataSets())
+            if (files.Has(ds->Name))
+                ds->SetData(files.Packet(ds->Name));
     brief.cdsProsforesM->Close();
     brief.cdsProsforesD->Close();
     brief.cdsSupplier->Close();
     brief.cdsProsfEidhAntal->Close();
 
-    ReadProsforesM(brief, source);
+    const auto copy = [&](TovClient &target) {
+        target.CreateDataSet();
+        CopyFromPacket(target, files.Packet(target.Name));
+    };
+    copy(*brief.cdsProsforesM);
     ui.SetCompositeTender(brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1);
-    ReadProsforesD(brief, source);
-    IgnoringErrors([&] { ReadProsfPapers(brief, source); });
+    copy(*brief.cdsProsforesD);
+    // The previous offer's documents go even when the folder has none.
+    PrepareProsfPapers(brief);
+    if (files.Has(brief.cdsProsfPapers->Name))
+        CopyFromPacket(*brief.cdsProsfPapers, files.Packet(brief.cdsProsfPapers->Name));
     {
-        // A participant coming back from a work file brings its documents with it. Without this
-        // the insert rule would add the tender's list of documents once more on every reload,
-        // under a key that no participant has, and those would reach the next medium.
-        const QScopedValueRollback documentsKept(brief.cdsSupplier->AfterInsert, TovClient::DataSetEvent());
-        ReadSupplier(brief, source);
+        // A participant whose key comes from the file brings its documents with it: the insert
+        // rule would add the tender's list once more under a key that no participant has, and
+        // those would reach the next medium. A participant without a key in the file (a tender
+        // package read through the reload) gets the tender's documents, as a tender read gives.
+        TovClient::DataSetEvent addDocuments = brief.cdsSupplier->AfterInsert;
+        const QScopedValueRollback rule(brief.cdsSupplier->AfterInsert);
+        bool keyFromFile = false;
+        brief.cdsSupplier->AfterInsert = [&](TovClient &ds) {
+            if (!keyFromFile && addDocuments)
+                addDocuments(ds);
+        };
+        brief.cdsSupplier->CreateDataSet();
+        CopyFromPacket(*brief.cdsSupplier, files.Packet(brief.cdsSupplier->Name), [&](TovClient &from) {
+            const TField *key = from.FindField(u"RECSN"_s);
+            keyFromFile = key && !key->IsNull();
+        });
     }
-    IgnoringErrors([&] {
-        brief.cdsDiagExart->LoadDataFile(source + brief.cdsDiagExart->Name);
-        brief.cdsProsfEidhExa->LoadDataFile(source + brief.cdsProsfEidhExa->Name);
-        ReadProsfEidhAntal(brief, source);
-    });
-    IgnoringErrors([&] { brief.cdsVersion->LoadDataFile(source + brief.cdsVersion->Name); });
+    // Each of the three on its own: a tender without components has none of them, and the
+    // supplier's own components and spare parts must not depend on the tender's list.
+    for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhExa}) {
+        if (files.Has(ds->Name))
+            ds->SetData(files.Packet(ds->Name));
+        else
+            ds->Close();
+    }
+    if (files.Has(brief.cdsProsfEidhAntal->Name))
+        copy(*brief.cdsProsfEidhAntal);
+    if (files.Has(brief.cdsVersion->Name))
+        brief.cdsVersion->SetData(files.Packet(brief.cdsVersion->Name));
+    else
+        brief.cdsVersion->Close();
     ui.SetOfferSaved(false);
     brief.cdsSupplierAfterPost(*brief.cdsSupplier);
     // The copy leaves the cursor on the last line; an offer opens on its first, as a tender does.
@@ -287,22 +313,10 @@ void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups)
         if (editing(*ds) && !IgnoringErrors([ds] { ds->CheckBrowseMode(); }))
             ds->Cancel();
 
-    // Written beside the previous copy, which goes only once the new one is whole.
-    const QString target = RecoveryFolder();
-    const QString fresh = savesRoot() + kRecoveryName + u".new/"_s;
-    const QString old = savesRoot() + kRecoveryName + u".old/"_s;
-    if (!removeFolder(fresh) || !QDir().mkpath(fresh))
-        throw EFileError(u"Δεν ήταν δυνατή η δημιουργία του φακέλου \"%1\"."_s.arg(QDir::toNativeSeparators(fresh)));
-    writeFiles(brief, lookups, fresh, [](const QString &) {});
-    removeFolder(old);
-    QDir root(savesRoot());
-    if (QDir(target).exists() && !root.rename(kRecoveryName, kRecoveryName + u".old"_s))
-        throw EFileError(u"Δεν ήταν δυνατή η αντικατάσταση του φακέλου \"%1\"."_s.arg(QDir::toNativeSeparators(target)));
-    if (!root.rename(kRecoveryName + u".new"_s, kRecoveryName)) {
-        root.rename(kRecoveryName + u".old"_s, kRecoveryName);
-        throw EFileError(u"Δεν ήταν δυνατή η αντικατάσταση του φακέλου \"%1\"."_s.arg(QDir::toNativeSeparators(target)));
-    }
-    removeFolder(old);
+    // One folder write: the previous copy stays until the new one is whole.
+    TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
+    snapshot.ownedNames << kRecoveryToldMark;
+    WriteOfferFolder(snapshot, RecoveryFolder());
 }
 
 void AnnounceRecoveryCopy(TUiPort &ui)

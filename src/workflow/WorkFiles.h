@@ -33,8 +33,8 @@ void CreateSavesFolders(TUiPort &ui);
 // false when the user cancelled the chooser. Errors propagate. The status bar says where the offer
 // went; savedTo, when given, receives that folder.
 bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo = nullptr);
-// The writes of the save into folder (ending in a separator): the tender's reference tables, the
-// offer, then the components and the version in guards that ignore their failure.
+// The writes of the save into folder (ending in a separator), as one folder write: the tender's
+// reference tables, the offer, then the components and the version when they are open.
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);
 
 // Steps the save and the media share: pending edits of the offer posted (their rules may refuse),

@@ -143,6 +143,28 @@ TEST_F(WindowCommands, MediaFromTheMenuWithEveryAnswerYes)
                                      u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s}));
 }
 
+TEST_F(WindowCommands, AMediumOverAWorkFolderIsRefusedUnlessTheUserAgrees)
+{
+    readAndFill();
+    choices.push_back(path(u"work/typed"_s));
+    window->mniSaveTemp->trigger();
+    ASSERT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    QFile lines(path(u"work/typed/cdsProsforesD"_s));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QByteArray saved = lines.readAll();
+    lines.close();
+
+    // Enter, Enter on the chooser that opens in the work folder: the question's default is No.
+    boxes.Answers = {TUiPort::Yes};
+    choices = {path(u"work/typed"_s)};
+    window->mniProsSave->trigger();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    ASSERT_EQ(boxes.Questions.size(), 2);
+    EXPECT_TRUE(boxes.Questions.back().contains(u"περιέχει αποθηκευμένη προσφορά"_s)) << boxes.Questions.back().toStdString();
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lines.readAll(), saved);
+}
+
 TEST_F(WindowCommands, UnsavedOfferIsKeptUnlessTheUserSaysNo)
 {
     readAndFill();

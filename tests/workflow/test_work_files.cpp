@@ -169,15 +169,16 @@ TEST_F(WorkFilesSave, ReferenceTableMissingFromThePackageDoesNotStopTheSave)
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("cdsLkMM")));
 }
 
-TEST_F(WorkFilesSave, FailedComponentWriteIsIgnoredAndTheVersionStillWritten)
+TEST_F(WorkFilesSave, ClosedComponentSetIsPassedOverAndTheOthersStillWritten)
 {
     readTender(2, true);
-    brief->cdsProsfEidhExa->Close();   // a component set that cannot give its packet
+    brief->cdsProsfEidhExa->Close();   // a component set that has no packet
     const QString work = saveTo(QStringLiteral("work"));
     EXPECT_TRUE(ui.offerSaved);
     EXPECT_TRUE(QFile::exists(work + QStringLiteral("cdsDiagExart")));
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("cdsProsfEidhExa")));
-    EXPECT_FALSE(QFile::exists(work + QStringLiteral("cdsProsfEidhAntal")));
+    // The spare parts do not depend on the components' file: they are the supplier's own.
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("cdsProsfEidhAntal")));
     EXPECT_TRUE(QFile::exists(work + QStringLiteral("cdsVersion")));
 }
 
@@ -189,6 +190,8 @@ TEST_F(WorkFilesReload, OptionalFilesMayBeMissingWithoutAWord)
     const QString work = saveTo(QStringLiteral("work"));
     for (const char *name : {"cdsVersion", "cdsDiagExart", "cdsProsfEidhExa", "cdsProsfEidhAntal", "cdsProsfPapers", "cdsLkMM"})
         ASSERT_TRUE(QFile::remove(work + QLatin1String(name)));
+    // A folder without a manifest (an older save, a medium): its manifest would name the files.
+    ASSERT_TRUE(QFile::remove(work + QStringLiteral("lyssor-manifest.json")));
     ReloadWorkFolder(ui, *brief, *lookups, work);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 3);
@@ -208,15 +211,19 @@ TEST_F(WorkFilesReload, WorkFileWithoutParticipantAsksForOneAfterLoading)
 {
     readTender(2, false);
     const QString work = saveTo(QStringLiteral("work"));
-    TovClient empty(QStringLiteral("cdsSupplier"));
-    empty.AddField(QStringLiteral("SUPPLIER_NAME"), TFieldType::ftString, 20);
-    empty.CreateDataSet();
-    empty.SaveDataFile(work + QStringLiteral("cdsSupplier"), clFastest);
+    // The participants' file with its fields and no record, in a folder without a manifest (an
+    // older save), which the reload takes as it is.
+    packet::DataPacket none = brief->cdsSupplier->Data();
+    none.rows.clear();
+    std::erase_if(none.properties, [](const packet::Property &p) { return p.name.compare(QStringLiteral("CHANGE_LOG"), Qt::CaseInsensitive) == 0; });
+    savePacketFile(work + QStringLiteral("cdsSupplier"), none);
+    ASSERT_TRUE(QFile::remove(work + QStringLiteral("lyssor-manifest.json")));
     try {
         ReloadWorkFolder(ui, *brief, *lookups, work);
         ADD_FAILURE();
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Παρακαλώ συμπληρώστε όλα τα υποχρεωτικά στοιχεία στην καρτέλα \"Συμμετέχοντες\""));
+        EXPECT_EQ(e.message(), QStringLiteral("Παρακαλώ συμπληρώστε όλα τα υποχρεωτικά στοιχεία στην καρτέλα \"Συμμετέχοντες\""))
+            << e.message().toStdString();
     }
     EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 2);
     EXPECT_FALSE(ui.offerSaved);
