@@ -103,13 +103,9 @@ int makeDemoTenderCommand(const QStringList &args)
         }
     }
     if (out.isEmpty())
-<<<<<<< HEAD
         throw UsageError(QStringLiteral("λείπει ο φάκελος εξόδου"));
-    WriteDemoTender(CallerPath(out), lines, composite);
-=======
-        throw UsageError(QStringLiteral("the output folder is missing"));
     if (!price) {
-        WriteDemoTender(out, lines, composite);
+        WriteDemoTender(CallerPath(out), lines, composite);
         return kExitOk;
     }
     // A saved offer instead of a package: the participant filled in and every line priced, the
@@ -127,9 +123,8 @@ int makeDemoTenderCommand(const QStringList &args)
     DmBrief->cdsSupplier->Post();
     for (int i = 0; i < lines; ++i)
         PriceDemoLine(*DmBrief, i, *price + i % 7);
-    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(QFileInfo(out).absoluteFilePath()));
+    WriteWorkFiles(ui, *DmBrief, *dmPromLookup, WithTrailingSeparator(CallerPath(out)));
     DestroyDataModules();
->>>>>>> issue-18a
     return kExitOk;
 }
 
