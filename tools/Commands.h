@@ -40,6 +40,8 @@ int checkMediumCommand(const QStringList &args);
 QByteArray openedOfferReport(const QStringList &messages, bool composite, bool offerSaved, bool completed, bool asJson);
 int importCatalogueCommand(const QStringList &args);
 int printCommand(const QStringList &args);
+int exportLinesCommand(const QStringList &args);
+int importLinesCommand(const QStringList &args);
 
 // Output helpers: UTF-8 to stdout, and one error line to stderr.
 void printOut(const QByteArray &utf8);

@@ -45,6 +45,11 @@ const tool::Command kCommands[] = {
      tool::importCatalogueCommand},
     {"print", "SRC --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf OUT.pdf",
      "load an offer and write one of its reports to a PDF file, as the preview shows it", tool::printCommand},
+    {"export-lines", "SRC OUT", "write the offer lines of SRC (work folder, medium or tender package) to OUT (.xlsx or .csv)",
+     tool::exportLinesCommand},
+    {"import-lines", "SRC FILE OUT [--json] [--dry-run]",
+     "read prices from FILE (.xlsx, .ods or .csv) into the offer of SRC and save it as a work folder OUT; any problem: nothing is written",
+     tool::importLinesCommand},
 };
 
 void printUsage(std::FILE *to)
