@@ -2,6 +2,7 @@
 
 #include "BriefData.h"
 #include "Cp1253.h"
+#include "DataPacket.h"
 #include "Errors.h"
 #include "FieldTypes.h"
 #include "SheetFiles.h"
@@ -298,6 +299,83 @@ void setValues(TovClient &lines, const TLineImport &plan, std::vector<TSheetProb
     }
 }
 
+// The lines a plan changes, as they stand, in a packet without history: the copy the plan is
+// tried on (a copy of the whole dataset would carry every version its change log keeps).
+packet::DataPacket changedLines(TovClient &lines, const TLineImport &plan)
+{
+    packet::DataPacket p;
+    std::vector<const TField *> stored;
+    for (int i = 0; i < lines.FieldCount(); ++i) {
+        const TField *f = lines.Fields(i);
+        if (!f->IsStored())
+            continue;
+        stored.push_back(f);
+        packet::Field pf;
+        pf.name = f->FieldName();
+        pf.type = f->DataType();
+        pf.size = valueKind(f->DataType()) == TValueKind::Decimal ? f->Precision : f->Size();
+        pf.decimals = f->Decimals;
+        pf.attributes = f->PacketAttributes;
+        pf.properties = f->PacketProperties;
+        pf.typeWord = f->PacketTypeWord;
+        p.fields.push_back(std::move(pf));
+    }
+    LineFinder finder(lines);
+    p.rows.reserve(plan.changes.size());
+    for (const TLineImport::Change &change : plan.changes) {
+        const int row = finder.Row(change.key);
+        packet::Row r;
+        r.values.reserve(stored.size());
+        for (const TField *f : stored)
+            r.values.push_back(lines.DisplayValue(row, f));
+        p.rows.push_back(std::move(r));
+    }
+    return p;
+}
+
+// The stored values of the lines a plan changes, to put back should the apply fail half-way.
+struct SavedLine {
+    qint64 key;
+    std::vector<QVariant> values;
+};
+
+std::vector<SavedLine> saveLines(TovClient &lines, const TLineImport &plan)
+{
+    std::vector<SavedLine> saved;
+    saved.reserve(plan.changes.size());
+    LineFinder finder(lines);
+    for (const TLineImport::Change &change : plan.changes) {
+        const int row = finder.Row(change.key);
+        SavedLine line{change.key, {}};
+        for (int i = 0; i < lines.FieldCount(); ++i)
+            line.values.push_back(lines.Fields(i)->IsStored() ? lines.DisplayValue(row, lines.Fields(i)) : QVariant());
+        saved.push_back(std::move(line));
+    }
+    return saved;
+}
+
+// Every stored field that is not read-only, in field order, so that a value a change rule computes
+// is set again after its inputs.
+void restoreLines(TovClient &lines, const std::vector<SavedLine> &saved)
+{
+    if (lines.State() != TDataSetState::dsBrowse)
+        lines.Cancel();
+    LineFinder finder(lines);
+    for (const SavedLine &line : saved) {
+        const int row = finder.Row(line.key);
+        if (row < 0)
+            continue;
+        lines.MoveToDisplayRow(row);
+        lines.Edit();
+        for (int i = 0; i < lines.FieldCount(); ++i) {
+            TField *f = lines.Fields(i);
+            if (f->IsStored() && !f->ReadOnly() && !(f->AsVariant() == line.values[std::size_t(i)]))
+                f->SetAsVariant(line.values[std::size_t(i)]);
+        }
+        lines.Post();
+    }
+}
+
 QByteArray jsonString(const QString &text)
 {
     QByteArray out = "\"";
@@ -507,7 +585,7 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
     // The rules have the last word: every change is tried on a copy of the lines.
     if (report.problems.empty() && !plan.changes.empty()) {
         TDmBrief trial(lookups);
-        trial.cdsProsforesD->SetData(lines.Data());
+        trial.cdsProsforesD->SetData(changedLines(lines, plan));
         TControlsGuard quiet(*trial.cdsProsforesD);
         setValues(*trial.cdsProsforesD, plan, &report.problems);
     }
@@ -525,13 +603,11 @@ void ApplyLineImport(TDmBrief &brief, const TLineImport &plan)
         return;
     TControlsGuard quiet(lines);
     const int current = lines.DisplayCurrentRow();
-    const auto before = lines.Data();
+    const std::vector<SavedLine> before = saveLines(lines, plan);
     try {
         setValues(lines, plan, nullptr);
     } catch (...) {
-        if (lines.State() != TDataSetState::dsBrowse)
-            lines.Cancel();
-        lines.SetData(before);
+        restoreLines(lines, before);
         lines.MoveToDisplayRow(current);
         throw;
     }

@@ -107,12 +107,17 @@ void checkXml(const QXmlStreamReader &xml, const QString &fileName, const QStrin
         notReadable(fileName, u"το μέρος «%1» είναι κατεστραμμένο (%2)."_s.arg(part, xml.errorString()));
 }
 
-QString attribute(const QXmlStreamReader &xml, QStringView localName)
+// An attribute by its local name. The reader hands out its attributes by value: take them once.
+QString attribute(const QXmlStreamAttributes &attributes, QStringView localName)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes())
+    for (const QXmlStreamAttribute &a : attributes)
         if (a.name() == localName)
             return a.value().toString();
     return {};
+}
+QString attribute(const QXmlStreamReader &xml, QStringView localName)
+{
+    return attribute(xml.attributes(), localName);
 }
 
 // Text of a shared or inline string: every <t> except those of phonetic runs.
@@ -319,11 +324,12 @@ std::vector<TSheet> readXlsx(const QString &fileName)
                 column = -1;
             } else if (xml.name() == u"c") {
                 int r = row;
-                const QString at = attribute(xml, u"r");
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString at = attribute(attributes, u"r");
                 const int c = at.isEmpty() ? column + 1 : columnFromReference(at, &r);
                 column = c;
-                const QString type = attribute(xml, u"t");
-                const int style = attribute(xml, u"s").toInt();
+                const QString type = attribute(attributes, u"t");
+                const int style = attribute(attributes, u"s").toInt();
                 QString value;
                 bool hasValue = false;
                 QString inlineText;

@@ -286,6 +286,21 @@ TEST_F(LineSheetsTest, TheMenuCommandAppliesOnlyWhatTheUserAccepts)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.xlsx"))));
 }
 
+TEST_F(LineSheetsTest, ALineRefusedHalfWayPutsTheEarlierOnesBack)
+{
+    const TSheet sheet = exported();
+    const std::string before = contents(*brief->cdsProsforesD);
+    // A plan made by hand, whose second line sets a field the offer keeps read-only.
+    TLineImport plan;
+    plan.report.lines = plan.report.changed = 2;
+    plan.changes.push_back({keyOfRow(sheet, 1), {{QStringLiteral("EIDOS_PRICE_PROM"), 99.0, 2, {}},
+                                                 {QStringLiteral("RELATION_MONADA_PROM"), 4.0, 2, {}}}});
+    plan.changes.push_back({keyOfRow(sheet, 2), {{QStringLiteral("EIDOS_CODIKOS_PROM"), QStringLiteral("X"), 3, {}}}});
+    EXPECT_THROW(ApplyLineImport(*brief, plan), EDatabaseError);
+    EXPECT_EQ(contents(*brief->cdsProsforesD), before);
+    EXPECT_EQ(brief->cdsProsforesD->State(), TDataSetState::dsBrowse);
+}
+
 TEST(SheetFiles, CsvFieldsWithEitherSeparatorQuotesAndLineBreaks)
 {
     const TSheet semicolons = ParseCsvText(QStringLiteral("a;b;c\r\n1,5;\"x;\"\"y\"\"\r\nz\";\r\n\r\n"));
