@@ -32,6 +32,54 @@ struct TWaitCursor {
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
+// While the hourglass shows, the windows paint but take no input: a click or a key would start a
+// command in the middle of the workflow, or, kept for later, answer the workflow's next question.
+// Such input is dropped, and so is a close of any window but the main one (which waits for the
+// workflow's end itself).
+class TInputDropped : public QObject {
+public:
+    explicit TInputDropped(QWidget &mainWindow) : m_mainWindow(mainWindow) { qApp->installEventFilter(this); }
+    ~TInputDropped() override { qApp->removeEventFilter(this); }
+    TInputDropped(const TInputDropped &) = delete;
+    TInputDropped &operator=(const TInputDropped &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        case QEvent::Close:
+            if (watched != &m_mainWindow && watched->isWidgetType()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &m_mainWindow;
+};
+
 } // namespace
 
 std::optional<TChooserAnswer> TAppUiPort::ChooseFolder(const TChooserRequest &request)
@@ -70,8 +118,9 @@ bool TAppUiPort::Confirm(const QString &text)
 void TAppUiPort::Hourglass(int milliseconds)
 {
     // The pause lets the medium settle before the next step. The window keeps painting, but
-    // takes no input meanwhile.
+    // takes no input meanwhile (see TInputDropped).
     TWaitCursor wait;
+    TInputDropped noInput(m_window);
     if (HourglassHook) {
         HourglassHook(milliseconds);
         return;
@@ -79,7 +128,7 @@ void TAppUiPort::Hourglass(int milliseconds)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(milliseconds - clock.elapsed(), 0, 20)));
     }
 }

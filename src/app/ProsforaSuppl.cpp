@@ -24,6 +24,7 @@
 #include "uDmPromLookup.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -574,16 +575,21 @@ void TfrmProsforaSuppl::bindData()
 void TfrmProsforaSuppl::connectHandlers()
 {
     // Every handler runs guarded: its error is shown once and the program goes on.
+    // Commands run one at a time: see RunWorkflow.
     auto wire = [this](QAction *action, void (TfrmProsforaSuppl::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] {
-            UpdateFocusedControl();
-            RunGuarded([this, handler] { (this->*handler)(); });
+            RunWorkflow([this, handler] {
+                UpdateFocusedControl();
+                (this->*handler)();
+            });
         });
     };
     auto wireButton = [this](QPushButton *b, void (TfrmProsforaSuppl::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] {
-            UpdateFocusedControl();
-            RunGuarded([this, handler] { (this->*handler)(); });
+            RunWorkflow([this, handler] {
+                UpdateFocusedControl();
+                (this->*handler)();
+            });
         });
     };
     wire(mniDiag, &TfrmProsforaSuppl::mniDiagClick);
@@ -682,23 +688,50 @@ QString TfrmProsforaSuppl::SaveQuestion()
     return ::SaveQuestion();
 }
 
+bool TfrmProsforaSuppl::RunWorkflow(const std::function<void()> &handler)
+{
+    // A workflow runs to its end before anything else starts: the windows keep painting while it
+    // waits (the pause after a medium is written), but another command would find the offer half
+    // written. A close or a session end asked meanwhile waits for the workflow's end.
+    if (m_workflowDepth > 0)
+        return false;
+    bool completed = false;
+    {
+        const QScopedValueRollback running(m_workflowDepth, m_workflowDepth + 1);
+        completed = RunGuarded(handler);
+    }
+    if (m_sessionEndPending) {
+        m_sessionEndPending = false;
+        EndSession();
+    } else if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+    return completed;
+}
+
 void TfrmProsforaSuppl::closeEvent(QCloseEvent *event)
 {
     if (m_sessionEnding) {
         event->accept();
         return;
     }
+    event->ignore();
+    if (m_workflowDepth > 0) {
+        // Handled when the workflow ends; a close asked while the close itself runs is the same one.
+        m_closePending = !m_closing;
+        return;
+    }
     // A value still in an editor belongs to the offer that the question is about; if it is refused,
     // the window stays.
     bool mayClose = false;
-    RunGuarded([&] {
+    const QScopedValueRollback closing(m_closing, true);
+    RunWorkflow([&] {
         UpdateFocusedControl();
         mayClose = MayCloseOffer(UiPort(), *m_brief, *m_promLookup);
     });
-    if (mayClose)
+    if (mayClose || m_sessionEnding)
         event->accept();
-    else
-        event->ignore();
 }
 
 void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
@@ -709,6 +742,10 @@ void TfrmProsforaSuppl::commitDataRequest(QSessionManager &)
 
 void TfrmProsforaSuppl::EndSession()
 {
+    if (m_workflowDepth > 0) {
+        m_sessionEndPending = true;
+        return;
+    }
     m_sessionEnding = true;
     // No question can be asked now; an unsaved offer goes to the recovery folder instead. Nothing
     // may be shown either, so a failure here is left unreported.

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -53,8 +54,14 @@ public:
 
     // The save question on closing; the text is shown when FOfferSaved is false.
     static QString SaveQuestion();
-    // The session ends: no question, the program ends.
+    // The session ends: no question, the program ends; during a workflow, once it has ended.
     void EndSession();
+    bool SessionEnded() const { return m_sessionEnding; }
+
+    // Runs a command's handler, guarded, unless another command is still running (false then).
+    // A close or a session end asked while it runs is carried out when it ends.
+    bool RunWorkflow(const std::function<void()> &handler);
+    bool WorkflowRunning() const { return m_workflowDepth > 0; }
 
     // Menu.
     QMenuBar *mnuMain;
@@ -169,6 +176,10 @@ private:
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
     bool m_sessionEnding = false;
+    int m_workflowDepth = 0;
+    bool m_closing = false;             // the close step's own save is running
+    bool m_closePending = false;        // a close asked during a workflow
+    bool m_sessionEndPending = false;   // a session end during a workflow
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
 };

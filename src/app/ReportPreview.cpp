@@ -4,6 +4,12 @@
 #include "ReportPainter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
+#include <QPageRanges>
+#include <QPrintEngine>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -14,17 +20,154 @@
 
 using namespace Qt::StringLiterals;
 
+std::function<bool(QPrintDialog &, QPrinter &)> TfrmReportPreview::PrintDialogHook;
+
 namespace {
+
+// Qt's print engine keeps the CUPS job options under this key, as a list of name, value, name,
+// value ...
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 void setUpPrinter(QPrinter &printer, const TRptDocument &doc)
 {
     // The layouts keep their own margins: the printer draws from the paper's edge.
     printer.setFullPage(true);
     printer.setPageLayout(ReportPageLayout(doc));
-    printer.setDocName(doc.name);
+    printer.setDocName(doc.title.isEmpty() ? doc.name : doc.title);
 }
 
+bool sameSize(const QSizeF &a, const QSizeF &b)
+{
+    return std::abs(a.width() - b.width()) < 0.5 && std::abs(a.height() - b.height()) < 0.5;
+}
+
+// The print dialog's page setup starts at the printer's default paper. When it opens, it is set
+// to the report's own paper: the printer's size of that name, or a custom size where the printer
+// takes one.
+void proposeReportPaper(QWidget *pageSetup, const TRptDocument &doc)
+{
+    auto *sizes = pageSetup->findChild<QComboBox *>(u"pageSizeCombo"_s);
+    auto *width = pageSetup->findChild<QDoubleSpinBox *>(u"pageWidth"_s);
+    auto *height = pageSetup->findChild<QDoubleSpinBox *>(u"pageHeight"_s);
+    auto *landscape = pageSetup->findChild<QRadioButton *>(u"landscape"_s);
+    auto *units = pageSetup->findChild<QComboBox *>(u"unitCombo"_s);
+    if (!sizes || !width || !height || !landscape || !units)
+        return;
+    const QPageLayout wanted = ReportPageLayout(doc);
+    const QSizeF portraitMm = wanted.pageSize().size(QPageSize::Millimeter);
+    int custom = -1;
+    for (int i = 0; i < sizes->count(); ++i) {
+        const QVariant data = sizes->itemData(i);
+        if (!data.isValid()) {
+            custom = i;
+            continue;
+        }
+        if (sameSize(data.value<QPageSize>().size(QPageSize::Millimeter), portraitMm)) {
+            sizes->setCurrentIndex(i);
+            custom = -2;
+            break;
+        }
+    }
+    if (custom >= 0) {
+        sizes->setCurrentIndex(custom);
+        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+    }
+    if (wanted.orientation() == QPageLayout::Landscape && !landscape->isChecked())
+        landscape->click();
+    if (custom >= 0) {
+        const QSizeF shown = wanted.fullRect(QPageLayout::Millimeter).size();
+        width->setValue(shown.width());
+        height->setValue(shown.height());
+    }
+}
+
+// Watches a print dialog for its page setup: proposes the report's paper when it first opens,
+// and tells whether the user saw it.
+class TPaperProposal : public QObject {
+public:
+    TPaperProposal(QPrintDialog &dialog, const TRptDocument &doc) : m_dialog(dialog), m_doc(doc)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TPaperProposal() override { qApp->removeEventFilter(this); }
+    bool Shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_shown) {
+            auto *window = qobject_cast<QDialog *>(watched);
+            if (window && window != &m_dialog && window->parent() == &m_dialog
+                && window->findChild<QComboBox *>(u"pageSizeCombo"_s)) {
+                m_shown = true;
+                proposeReportPaper(window, m_doc);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPrintDialog &m_dialog;
+    const TRptDocument &m_doc;
+    bool m_shown = false;
+};
+
 } // namespace
+
+std::vector<int> SelectedReportPages(const QPrinter &printer, int pageCount, int currentPage)
+{
+    std::vector<int> pages;
+    const auto add = [&](int first, int last) {
+        for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page)
+            pages.push_back(page - 1);
+    };
+    switch (printer.printRange()) {
+    case QPrinter::PageRange:
+        if (!printer.pageRanges().isEmpty()) {
+            for (const QPageRanges::Range &range : printer.pageRanges().toRangeList())
+                add(range.from, range.to);
+        } else {
+            add(printer.fromPage(), printer.toPage());
+        }
+        break;
+    case QPrinter::CurrentPage:
+        add(currentPage, currentPage);
+        break;
+    default:
+        add(1, pageCount);
+        break;
+    }
+    return pages;
+}
+
+QStringList WithoutServerPageSelection(const QStringList &cupsOptions)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i + 1 < cupsOptions.size(); i += 2) {
+        if (cupsOptions.at(i) == u"page-ranges"_s)
+            continue;
+        kept << cupsOptions.at(i) << cupsOptions.at(i + 1);
+    }
+    return kept;
+}
+
+double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage)
+{
+    const std::vector<int> pages = SelectedReportPages(printer, static_cast<int>(doc.pages.size()), currentPage);
+    if (pages.empty())
+        return 1.0;
+    // The pages are chosen here, once: the print system must not choose again among them.
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPrintEngine *engine = printer.printEngine();
+        const QStringList options = engine->property(kCupsOptions).toStringList();
+        if (!options.isEmpty())
+            engine->setProperty(kCupsOptions, WithoutServerPageSelection(options));
+    }
+    // A paper smaller than the report's takes the pages shrunk to fit, never cut.
+    const double scale = FitScale(doc, printer.pageLayout().fullRect(QPageLayout::Millimeter).size());
+    PaintReportPages(printer, doc, pages, scale);
+    return scale;
+}
 
 TfrmReportPreview::TfrmReportPreview(const TRptDocument &doc, QWidget *parent)
     : QDialog(parent), m_doc(doc), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -92,20 +235,34 @@ void TfrmReportPreview::PrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, m_doc);
-    printer.setFromTo(1, static_cast<int>(m_doc.pages.size()));
+    const int pageCount = static_cast<int>(m_doc.pages.size());
+    printer.setFromTo(1, pageCount);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"Εκτύπωση"_s);
-    dialog.setMinMax(1, static_cast<int>(m_doc.pages.size()));
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setMinMax(1, pageCount);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    TPaperProposal proposal(dialog, m_doc);
+    if (PrintDialogHook ? !PrintDialogHook(dialog, printer) : dialog.exec() != QDialog::Accepted)
         return;
-    int first = 0, last = static_cast<int>(m_doc.pages.size()) - 1;
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = printer.fromPage() - 1;
-        last = printer.toPage() - 1;
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        first = last = m_preview->currentPage() - 1;
+    if (!proposal.Shown()) {
+        // The user left the paper alone: the dialog's page setup put the printer's default in,
+        // so the report's own paper goes back where the printer takes it.
+        const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+        printer.setPageLayout(ReportPageLayout(m_doc));
+        if (!sameSize(printer.pageLayout().fullRect(QPageLayout::Millimeter).size(),
+                      ReportPageLayout(m_doc).fullRect(QPageLayout::Millimeter).size()))
+            printer.setPageOrientation(orientation);
     }
-    PaintReportPages(printer, m_doc, first, last);
+    const double scale = PrintReport(printer, m_doc, m_preview->currentPage());
+    if (scale < 1.0) {
+        const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        ShowMessageBox(u"Το χαρτί του εκτυπωτή (%1 × %2 mm) είναι μικρότερο από τη σελίδα της εκτύπωσης "
+                       "(%3 × %4 mm)· οι σελίδες τυπώθηκαν σε σμίκρυνση %5%, ολόκληρες."_s
+                           .arg(QLocale().toString(paper.width(), 'f', 1), QLocale().toString(paper.height(), 'f', 1),
+                                QLocale().toString(m_doc.paperWidth / 1000.0, 'f', 1),
+                                QLocale().toString(m_doc.paperHeight / 1000.0, 'f', 1))
+                           .arg(std::lround(scale * 100)));
+    }
 }
 
 void TfrmReportPreview::SavePdfClick()

@@ -7,10 +7,15 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPrintPreviewWidget;
+class QPrintDialog;
 class QPrinter;
 
 class TfrmReportPreview : public QDialog {
@@ -22,6 +27,8 @@ public:
     QPrintPreviewWidget *Preview() const { return m_preview; }
 
     void PrintClick();
+    // Test hook: stands in for the print dialog's modal run; true for Print.
+    static std::function<bool(QPrintDialog &, QPrinter &)> PrintDialogHook;
     void SavePdfClick();
 
 private:
@@ -32,6 +39,17 @@ private:
     QPrintPreviewWidget *m_preview;
     QLabel *m_pageLabel;
 };
+
+// The report's pages (0-based) that a printer set up by the print dialog asks for, each once and
+// in the order typed ("2,4" is pages 2 and 4); currentPage is 1-based.
+std::vector<int> SelectedReportPages(const QPrinter &printer, int pageCount, int currentPage);
+
+// CUPS job options without the print system's own page selection.
+QStringList WithoutServerPageSelection(const QStringList &cupsOptions);
+
+// Prints the pages the printer asks for, shrunk to fit a paper smaller than the report's;
+// returns the scale used (1: as laid out).
+double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage);
 
 // Shows the report modally and returns when the user closes the window.
 void ShowReportPreview(QWidget *parent, const TRptDocument &doc);

@@ -393,9 +393,15 @@ void TDmBrief::RenumberLines()
         return part(itemNo) + u'|' + part(number);
     };
 
-    // The new numbers, worked out over the lines in index order as it stands now.
-    QHash<QString, std::deque<int>> numbers;   // per order key, in index order
+    // The line the user is on stays current: it is known by its order key and its place among
+    // the lines of that key, which numbering does not change.
+    const QString currentKey = orderKey();
+    int currentOrdinal = 0;
+    QVariant currentItemNo = itemNo->AsVariant(), currentItem = item->AsVariant(), currentNumber;
     {
+        const int currentRecNo = lines.RecNo();
+        // The new numbers, worked out over the lines in index order as it stands now.
+        QHash<QString, std::deque<int>> numbers;   // per order key, in index order
         FlagSetter walking(m_walkingLines);
         QString k;
         int n = 1;
@@ -412,8 +418,12 @@ void TDmBrief::RenumberLines()
                 n = 1;
                 k = s;
             }
-            numbers[orderKey()].push_back(value);
+            std::deque<int> &sameKey = numbers[orderKey()];
+            if (lines.RecNo() == currentRecNo)
+                currentOrdinal = static_cast<int>(sameKey.size());
+            sameKey.push_back(value);
         }
+        int seenOfCurrentKey = 0;
 
         // A new number can move a line past others in index order, so the numbers are given
         // in natural order, which numbering does not change. Lines with the same order key keep
@@ -422,11 +432,14 @@ void TDmBrief::RenumberLines()
         lines.SetIndexFieldNames(QString());
         lines.SetIndexName(QString());
         for (lines.First(); !lines.Eof(); lines.Next()) {
-            std::deque<int> &pending = numbers[orderKey()];
+            const QString key = orderKey();
+            std::deque<int> &pending = numbers[key];
             if (pending.empty())
                 continue;
             const int value = pending.front();
             pending.pop_front();
+            if (key == currentKey && seenOfCurrentKey++ == currentOrdinal)
+                currentNumber = value;
             // A line that keeps its number is left alone: every edit adds a version of the line
             // to the change log, and the work-file save numbers the lines each time.
             if (!number->IsNull() && number->AsInteger() == value)
@@ -436,7 +449,9 @@ void TDmBrief::RenumberLines()
             lines.Post();
         }
     }
-    lines.Last();
+    if (currentNumber.isNull()
+        || !lines.Locate(u"codeaa;supplcodeaa;EIDOSREC_SN"_s, QVariantList{currentItemNo, currentNumber, currentItem}))
+        lines.First();
 }
 
 // --- Components and spare parts ---------------------------------------------------------------

@@ -165,8 +165,10 @@ TRptGroup itemGroup(Layout layout)
         h.items.push_back(count);
     }
     h.items.push_back(label(u"lblItemDesc"_s, u"Περιγραφή Είδους Γ.Π"_s, 0.794, 6.35, 10));
+    // The tender's description breaks between words on every paper; only the supplier's own
+    // technical text may break at any character on the 11 x 9.5-inch paper.
     h.items.push_back(memo(u"txtItemDesc"_s, D, u"DESCEIDOSPROMOF"_s, 40.217, 6.35, a4 ? 232.305 : 213.255, 9,
-                           a4 ? Wrap::Words : Wrap::Chars, true));
+                           Wrap::Words, true));
     const double headTop = 10.848;
     if (a4) {
         h.items.push_back(label(u"lblColumns1"_s,

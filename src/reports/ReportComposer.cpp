@@ -40,9 +40,10 @@ void breakParagraph(const QString &para, TRptGlyphs &measure, int width, TRptIte
         if (wrap == TRptItem::Wrap::Words && lastBreak > lineStart) {
             end = lastBreak;
             next = lastBreak;
-            while (next < para.size() && para.at(next) == u' ')
-                ++next;
         }
+        // The spaces at a break belong to neither line: the next one starts at its first letter.
+        while (next < para.size() && para.at(next) == u' ')
+            ++next;
         QString line = para.mid(lineStart, end - lineStart);
         while (line.endsWith(u' '))
             line.chop(1);
@@ -51,16 +52,75 @@ void breakParagraph(const QString &para, TRptGlyphs &measure, int width, TRptIte
     }
 }
 
-// Text cut to what fits in width, as a text of fixed width prints.
-QString fitText(const QString &text, TRptGlyphs &measure, int width)
+double advanceOf(const QString &text, TRptGlyphs &measure)
 {
     double used = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        used += measure.glyph(text.at(i)).advance / kPaintUnitsPerUnit;
-        if (used > width + 1)
-            return text.left(i);
+    for (QChar c : text)
+        used += measure.glyph(c).advance / kPaintUnitsPerUnit;
+    return used;
+}
+
+// A text wider than its box is cut and ends with an ellipsis, so that a cut text never passes for
+// a whole one.
+QString fitText(const QString &text, TRptGlyphs &measure, int width)
+{
+    if (advanceOf(text, measure) <= width + 1)
+        return text;
+    const QChar ellipsis(u'…');
+    const double room = width + 1 - measure.glyph(ellipsis).advance / kPaintUnitsPerUnit;
+    double used = 0;
+    qsizetype keep = 0;
+    for (; keep < text.size(); ++keep) {
+        used += measure.glyph(text.at(keep)).advance / kPaintUnitsPerUnit;
+        if (used > room)
+            break;
     }
-    return text;
+    QString cut = text.left(keep);
+    while (cut.endsWith(u' '))
+        cut.chop(1);
+    return cut + ellipsis;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number is never cut: wider than its box, it prints smaller, down to kNumberFloorPt; a number
+// that does not fit even then fills its box with the overflow mark instead of passing for
+// another value.
+void fitNumber(TRptText &out, const TRptItem &item)
+{
+    const double fullWidth = advanceOf(out.text, ReportGlyphs(item.fontPt, item.bold));
+    if (fullWidth <= item.width + 1)
+        return;
+    double pt = std::floor(item.fontPt * item.width / fullWidth * 4) / 4;
+    while (pt > kNumberFloorPt && advanceOf(out.text, ReportGlyphs(pt, item.bold)) > item.width + 1)
+        pt -= 0.25;
+    pt = std::max(pt, kNumberFloorPt);
+    TRptGlyphs &small = ReportGlyphs(pt, item.bold);
+    if (advanceOf(out.text, small) > item.width + 1) {
+        TRptGlyphs &full = ReportGlyphs(item.fontPt, item.bold);
+        const double mark = full.glyph(kNumberOverflowMark).advance / kPaintUnitsPerUnit;
+        out.text = QString(std::max<qsizetype>(1, static_cast<qsizetype>((item.width + 1) / mark)), kNumberOverflowMark);
+        return;
+    }
+    // On the same baseline as the full-size texts of its row.
+    out.top += static_cast<int>(std::lround((ReportGlyphs(item.fontPt, item.bold).ascent() - small.ascent())
+                                            / kPaintUnitsPerUnit));
+    out.fontPt = pt;
 }
 
 // Puts a text where its glyphs start within its box, and makes the box as wide as the glyphs:
@@ -227,11 +287,17 @@ private:
             default:
                 break;
             }
+            text = PrintableText(text, false);
             TRptText out{item.left, top, item.width, item.height, item.fontPt, item.bold, item.align, text};
-            TRptGlyphs &m = ReportGlyphs(item.fontPt, item.bold);
-            if (!item.autoSize && item.kind != TRptItem::Kind::PageNo)
-                out.text = fitText(text, m, item.width);
-            placeText(out, item.autoSize ? m.width(out.text) : m.width(out.text));
+            if (!item.autoSize && item.kind != TRptItem::Kind::PageNo) {
+                const bool number = item.kind == TRptItem::Kind::Count
+                    || (item.kind == TRptItem::Kind::DBText && isNumber(pipe(item.pipeline).Value(item.field)));
+                if (number)
+                    fitNumber(out, item);
+                else
+                    out.text = fitText(text, ReportGlyphs(item.fontPt, item.bold), item.width);
+            }
+            placeText(out, ReportGlyphs(out.fontPt, out.bold).width(out.text));
             block.texts.push_back(std::move(out));
             extra = std::max(extra, top - item.top);
         }
@@ -417,6 +483,35 @@ private:
 
 } // namespace
 
+QString PrintableText(const QString &text, bool keepLineEnds)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype column = 0;   // characters since the last line end, for the tab stops
+    for (QChar c : text) {
+        if (c == u'\t') {
+            const qsizetype spaces = kTabWidth - column % kTabWidth;
+            out.append(QString(spaces, u' '));
+            column += spaces;
+        } else if (c == u'\n' || c == u'\r') {
+            if (keepLineEnds) {
+                out.append(c);
+                column = 0;
+            } else if (!out.endsWith(u' ')) {
+                out.append(u' ');
+                ++column;
+            }
+        } else if (c.category() == QChar::Other_Control) {
+            // A control character has no glyph: the font would print an empty box or nothing
+            // that measures right.
+        } else {
+            out.append(c);
+            ++column;
+        }
+    }
+    return out;
+}
+
 QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int width, TRptItem::Wrap wrap)
 {
     QString normal = text;
@@ -427,7 +522,8 @@ QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int wi
     if (normal.isEmpty())
         return lines;
     TRptGlyphs &measure = ReportGlyphs(fontPt, bold);
-    for (const QString &para : normal.split(u'\n')) {
+    for (const QString &raw : normal.split(u'\n')) {
+        const QString para = PrintableText(raw, false);
         if (para.isEmpty())
             lines << QString();
         else

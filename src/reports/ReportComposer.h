@@ -54,7 +54,8 @@ struct TRptPage {
 };
 
 struct TRptDocument {
-    QString name;
+    QString name;       // the layout's name
+    QString title;      // the report's name for the user (print job, PDF title); empty: the layout's
     int paperWidth = 0;
     int paperHeight = 0;
     std::vector<TRptPage> pages;
@@ -62,6 +63,17 @@ struct TRptDocument {
 
 // Lays the report out. Every pipeline the layout names must be in pipelines; raises otherwise.
 TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines);
+
+// A number wider than its box prints smaller, but never below this size.
+inline constexpr double kNumberFloorPt = 6.0;
+// What fills the box of a number that does not fit even at the floor size.
+inline constexpr QChar kNumberOverflowMark = u'#';
+// Tab stops, in characters, where a TAB in a printed text is expanded to spaces.
+inline constexpr int kTabWidth = 8;
+
+// A text as it prints: TAB expanded to spaces up to the next tab stop, every other control
+// character dropped; line ends are kept, or turned into one space for a text on one line.
+QString PrintableText(const QString &text, bool keepLineEnds);
 
 // Breaks text into the lines a memo of the given width prints (explicit line ends kept).
 QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int width, TRptItem::Wrap wrap);

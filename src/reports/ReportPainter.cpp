@@ -75,17 +75,41 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
 
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last)
 {
+    std::vector<int> pages;
+    last = std::min(last, static_cast<int>(doc.pages.size()) - 1);
+    for (int i = std::max(first, 0); i <= last; ++i)
+        pages.push_back(i);
+    PaintReportPages(device, doc, pages);
+}
+
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages, double scale)
+{
     QPainter painter;
     if (!painter.begin(&device))
         throw EDatabaseError(u"Η εκτύπωση δεν μπόρεσε να ξεκινήσει."_s);
-    const double dpi = device.logicalDpiX();
-    last = std::min(last, static_cast<int>(doc.pages.size()) - 1);
-    for (int i = std::max(first, 0); i <= last; ++i) {
-        if (i > std::max(first, 0))
+    // A smaller scale draws the same page as if the device had fewer dots per inch.
+    const double dpi = device.logicalDpiX() * scale;
+    bool first = true;
+    for (int i : pages) {
+        if (i < 0 || i >= static_cast<int>(doc.pages.size()))
+            continue;
+        if (!first)
             device.newPage();
+        first = false;
         PaintReportPage(painter, doc.pages[static_cast<std::size_t>(i)], dpi);
     }
     painter.end();
+}
+
+double FitScale(const TRptDocument &doc, const QSizeF &paperMm)
+{
+    const double width = doc.paperWidth / 1000.0;
+    const double height = doc.paperHeight / 1000.0;
+    // A paper within a hundredth of a millimetre of the report's is the report's paper.
+    constexpr double kSame = 0.01;
+    if (paperMm.width() + kSame >= width && paperMm.height() + kSame >= height)
+        return 1.0;
+    return std::min(paperMm.width() / width, paperMm.height() / height);
 }
 
 void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
@@ -98,7 +122,7 @@ void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
         QPdfWriter writer(&file);
         writer.setPageLayout(ReportPageLayout(doc));
         writer.setResolution(1200);
-        writer.setTitle(doc.name);
+        writer.setTitle(doc.title.isEmpty() ? doc.name : doc.title);
         writer.setCreator(u"Lyssor"_s);
         PaintReportPages(writer, doc, 0, static_cast<int>(doc.pages.size()) - 1);
     }

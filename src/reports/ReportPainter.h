@@ -5,6 +5,9 @@
 #include "ReportComposer.h"
 
 #include <QPageLayout>
+#include <QSizeF>
+
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -20,6 +23,15 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
 // Draws pages first..last (0-based, inclusive) on a paged device that is already set up with the
 // report's page layout, one device page each.
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last);
+
+// Draws the given pages (0-based, each where it stands in the list) on a paged device, one device
+// page each; with a scale below 1 every page is drawn that much smaller, from the paper's corner.
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages,
+                      double scale = 1.0);
+
+// How much the report's pages must shrink to fit on a paper of the given size (as it lies, in
+// millimetres): 1 when the paper is as large as the report's own or larger.
+double FitScale(const TRptDocument &doc, const QSizeF &paperMm);
 
 // Writes the whole report as a PDF file with real text; the file is written whole or not at all.
 void WriteReportPdf(const TRptDocument &doc, const QString &fileName);

@@ -145,14 +145,14 @@ void TDtmreport::PrintOikonomikiA4()
 {
     setCaption(ppRprosfsuppl, u"ppLabel9"_s, u"ΟΙΚΟΝΟΜΙΚΗ"_s);
     setVisible(ppRprosfsuppl, {u"ppDBText8", u"ppDBText2"}, true);
-    printReport(ppRprosfsuppl, false);
+    printReport(ppRprosfsuppl, false, u"Οικονομική προσφορά Α4"_s);
 }
 
 void TDtmreport::PrintOikonomiki11x9()
 {
     setCaption(ppRprosfsuppllaz, u"ppLabel14"_s, u"ΟΙΚΟΝΟΜΙΚΗ"_s);
     setVisible(ppRprosfsuppllaz, {u"ppDBText17", u"ppDBText20"}, true);
-    printReport(ppRprosfsuppllaz, false);
+    printReport(ppRprosfsuppllaz, false, u"Οικονομική προσφορά 11x9"_s);
 }
 
 void TDtmreport::PrintTexnikiA4()
@@ -160,25 +160,25 @@ void TDtmreport::PrintTexnikiA4()
     // Latin capitals: the word prints like the Greek one.
     setCaption(ppRprosfsuppl, u"ppLabel9"_s, u"TEXNIKH"_s);
     setVisible(ppRprosfsuppl, {u"ppDBText8", u"ppDBText2"}, false);
-    printReport(ppRprosfsuppl, false);
+    printReport(ppRprosfsuppl, false, u"Τεχνική προσφορά Α4"_s);
 }
 
 void TDtmreport::PrintTexniki11x9()
 {
     setCaption(ppRprosfsuppllaz, u"ppLabel14"_s, u"TEXNIKH"_s);
     setVisible(ppRprosfsuppllaz, {u"ppDBText17", u"ppDBText20"}, false);
-    printReport(ppRprosfsuppllaz, false);
+    printReport(ppRprosfsuppllaz, false, u"Τεχνική προσφορά 11x9"_s);
 }
 
 void TDtmreport::PrintOikonomikiExart()
 {
-    printReport(ppProsfSupplExa, true);
+    printReport(ppProsfSupplExa, true, u"Οικονομική προσφορά με εξαρτήματα"_s);
 }
 
 void TDtmreport::PrintTexnikiExart()
 {
     setVisible(ppProsfSupplExaaz, {u"ppDBText45", u"ppDBText48", u"ppDBText68"}, false);
-    printReport(ppProsfSupplExaaz, true);
+    printReport(ppProsfSupplExaaz, true, u"Τεχνική προσφορά με εξαρτήματα"_s);
 }
 
 QStringList TDtmreport::RoutineNames()
@@ -200,7 +200,15 @@ bool TDtmreport::PrintByName(const QString &name)
     return true;
 }
 
-void TDtmreport::printReport(TRptReport &report, bool withComponents)
+QString OfferReportTitle(const QString &kind, const QString &tenderTitle)
+{
+    // One line of plain text: it names a print job and a file.
+    QString title = tenderTitle.simplified();
+    title.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return title.isEmpty() ? kind : kind + u" - "_s + title;
+}
+
+void TDtmreport::printReport(TRptReport &report, bool withComponents, const QString &kind)
 {
     TDmBrief &b = brief();
     TovClient &lines = *b.cdsProsforesD;
@@ -239,6 +247,7 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents)
                                       {rptpipe::Exart, &lineComponents},
                                       {rptpipe::Antal, &componentParts}};
         doc = ComposeReport(report, pipelines);
+        doc.title = OfferReportTitle(kind, header.Text(u"lkpDiagName"_s));
     }
     if (OnPreview)
         OnPreview(doc);

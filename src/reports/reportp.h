@@ -46,11 +46,17 @@ public:
     bool PrintByName(const QString &name);
 
 private:
-    void printReport(TRptReport &report, bool withComponents);
+    // kind names the report for the user, as OfferReportTitle takes it.
+    void printReport(TRptReport &report, bool withComponents, const QString &kind);
     TDmBrief &brief() const;
 
     TDmBrief *m_brief;
 };
+
+// The report's name for the user, as the print job and the PDF file are named: what it is and
+// for which tender, "Οικονομική προσφορά Α4 - <τίτλος διαγωνισμού>"; the kind alone when the
+// tender has no title.
+QString OfferReportTitle(const QString &kind, const QString &tenderTitle);
 
 // The module instance, from start-up to the end of the program.
 extern TDtmreport *Dtmreport;

@@ -202,6 +202,8 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     IgnoringErrors([&] { brief.cdsVersion->LoadDataFile(source + brief.cdsVersion->Name); });
     ui.SetOfferSaved(false);
     brief.cdsSupplierAfterPost(*brief.cdsSupplier);
+    // The copy leaves the cursor on the last line; an offer opens on its first, as a tender does.
+    brief.cdsProsforesD->First();
 }
 
 bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)

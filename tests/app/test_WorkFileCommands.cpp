@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,110 @@ TEST_F(WindowCommands, SessionEndKeepsARecoveryCopy)
     AnnounceRecoveryCopy(window->UiPort());
     ASSERT_EQ(boxes.Messages.size(), 1);
     EXPECT_TRUE(boxes.Messages.front().contains(QDir::toNativeSeparators(RecoveryFolder())));
+}
+
+TEST_F(WindowCommands, NothingStartsWhileAWorkflowWaitsACloseIsDoneWhenItEnds)
+{
+    readAndFill();
+    window->show();
+    bool paused = false;
+    TAppUiPort::HourglassHook = [&](int) {
+        paused = true;
+        EXPECT_TRUE(window->WorkflowRunning());
+        // Another command, by its menu item, its shortcut or a click, does not start: there is no
+        // chooser for it to ask.
+        window->mniTemoLoad->trigger();
+        window->mniProsSave->trigger();
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        QTest::mouseClick(window->Button3, Qt::LeftButton);
+        // Typing goes nowhere: kept for later, it would answer the workflow's next question.
+        QTest::keyClicks(window->edtSupplierName, u"zz"_s);
+        // The close box is refused for now; the window stays.
+        EXPECT_FALSE(closeWindow());
+        EXPECT_TRUE(window->isVisible());
+    };
+    choices.push_back(path(u"work/a"_s));
+    window->mniSaveTemp->trigger();
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(window->edtSupplierName->text().contains(u"zz"_s));
+    EXPECT_TRUE(choices.empty());
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(path(u"work/a/cdsProsforesD"_s)));
+    // The close asked during the save is done now that it has ended: saved, so without a question.
+    EXPECT_FALSE(window->WorkflowRunning());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.Questions.isEmpty());
+}
+
+TEST_F(WindowCommands, ASecondCloseDuringTheClosingSaveIsTheSameClose)
+{
+    readAndFill();
+    window->show();
+    int pauses = 0;
+    TAppUiPort::HourglassHook = [&](int) {
+        ++pauses;
+        EXPECT_FALSE(closeWindow());
+    };
+    boxes.Answers = {TUiPort::Yes};
+    choices.push_back(path(u"work/b"_s));
+    window->close();
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(boxes.Questions.size(), 1);   // asked once
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QFile::exists(path(u"work/b/cdsProsforesD"_s)));
+}
+
+TEST_F(WindowCommands, SessionEndDuringAWorkflowWaitsForItsEnd)
+{
+    readAndFill();
+    TAppUiPort::HourglassHook = [&](int) {
+        window->EndSession();
+        EXPECT_FALSE(window->SessionEnded());
+        // No recovery copy of an offer half way through its save.
+        EXPECT_FALSE(QFile::exists(RecoveryFolder() + u"cdsProsforesD"_s));
+    };
+    choices.push_back(path(u"work/c"_s));
+    window->mniSaveTemp->trigger();
+    EXPECT_TRUE(window->SessionEnded());
+    EXPECT_TRUE(QFile::exists(path(u"work/c/cdsProsforesD"_s)));
+    EXPECT_TRUE(boxes.Questions.isEmpty());
+    // The application is quitting now; the next test's loop starts clean.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+TEST_F(WindowCommands, RenumberingKeepsTheUsersLineAReloadStartsOnTheFirst)
+{
+    readAndFill();
+    TovClient &lines = *DmBrief->cdsProsforesD;
+    const auto gridRow = [&] {
+        return static_cast<TDbGridModel *>(window->wwDBGrid2->model())->CurrentRow();
+    };
+    // An alternative of item 2 carries 999 until the numbering.
+    ASSERT_TRUE(lines.Locate(u"codeaa"_s, 2));
+    window->Button1Click();
+    // The user goes to item 3 and renumbers: item 3 stays current.
+    ASSERT_TRUE(lines.Locate(u"codeaa"_s, 3));
+    const QVariant userLine = lines.FieldByName(u"RECSN"_s)->AsVariant();
+    window->Button3->click();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(lines.FieldByName(u"RECSN"_s)->AsVariant(), userLine);
+    EXPECT_EQ(gridRow(), lines.RecNo() - 1);
+    // A new alternative, current as it was added, stays current through its numbering.
+    ASSERT_TRUE(lines.Locate(u"codeaa"_s, 2));
+    window->Button1Click();
+    ASSERT_EQ(lines.FieldByName(u"supplcodeaa"_s)->AsInteger(), 999);
+    window->Button3->click();
+    EXPECT_EQ(lines.FieldByName(u"codeaa"_s)->AsInteger(), 2);
+    EXPECT_EQ(lines.FieldByName(u"supplcodeaa"_s)->AsInteger(), 3);
+    EXPECT_EQ(gridRow(), lines.RecNo() - 1);
+
+    choices.push_back(path(u"work/d"_s));
+    window->mniSaveTemp->trigger();
+    choices.push_back(path(u"work/d"_s));
+    window->mniTemoLoad->trigger();
+    EXPECT_EQ(lines.RecNo(), 1);
+    EXPECT_EQ(gridRow(), 0);
 }
 
 } // namespace

@@ -291,14 +291,27 @@ TEST_F(LineRules, RenumberingVisitsEveryLineOnceWhateverTheNewNumbersDo)
     EXPECT_EQ(layout(), (QStringList{u"5/1:"_s, u"5/2:"_s, u"5/3:"_s}));
 }
 
-TEST_F(LineRules, RenumberingEndsOnTheLastLine)
+TEST_F(LineRules, RenumberingKeepsTheLineTheUserIsOn)
 {
-    addLine(1, 3, 10, u"A"_s);
-    addLine(1, 1, 10, u"A"_s);
-    lines().First();
-    brief->RenumberLines();
-    EXPECT_EQ(lines().RecNo(), 2);
-    EXPECT_TRUE(lines().Eof());
+    // Item 1 numbered 1, 3, 999 (an alternative not yet numbered) and item 2 numbered 1.
+    addLine(1, 3, 10, u"A"_s, {{u"FACTORY_1"_s, u"third"_s}});
+    addLine(1, 1, 10, u"A"_s, {{u"FACTORY_1"_s, u"first"_s}});
+    addLine(1, 999, 10, u"A"_s, {{u"FACTORY_1"_s, u"new"_s}});
+    addLine(2, 1, 20, u"B"_s, {{u"FACTORY_1"_s, u"other"_s}});
+    const struct {
+        const char *current;
+        int number;   // after the numbering
+        int recNo;
+    } cases[] = {{"first", 1, 1}, {"third", 2, 2}, {"new", 3, 3}, {"other", 1, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.current);
+        ASSERT_TRUE(lines().Locate(u"FACTORY_1"_s, QString::fromLatin1(c.current)));
+        brief->RenumberLines();
+        EXPECT_EQ(lines().FieldByName(u"FACTORY_1"_s)->AsString(), QString::fromLatin1(c.current));
+        EXPECT_EQ(lines().FieldByName(u"supplcodeaa"_s)->AsInteger(), c.number);
+        EXPECT_EQ(lines().RecNo(), c.recNo);
+        EXPECT_FALSE(lines().Eof());
+    }
 }
 
 TEST_F(LineRules, ComponentsAndSparePartsGetLocalKeysAndLinks)

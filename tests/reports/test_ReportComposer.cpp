@@ -269,7 +269,10 @@ TEST_F(Composer, FixedWidthTextIsCutAutoSizedTextIsNot)
     const TRptPage &page = doc.pages[0];
     ASSERT_EQ(page.texts.size(), 3u);   // page number, cut text, right-aligned text
     EXPECT_LT(page.texts[1].text.size(), 16);
-    EXPECT_TRUE(u"a long long name"_s.startsWith(page.texts[1].text));
+    // A cut text says so with an ellipsis and stays within its box.
+    ASSERT_TRUE(page.texts[1].text.endsWith(u'…'));
+    EXPECT_TRUE(u"a long long name"_s.startsWith(page.texts[1].text.chopped(1)));
+    EXPECT_LE(page.texts[1].width, Mm(5) + 1);
     EXPECT_EQ(page.texts[2].text, u"a long long name"_s);
     EXPECT_EQ(page.texts[2].left + page.texts[2].width, Mm(10 + 50));
 }

@@ -119,6 +119,7 @@ TEST_F(LineTools, AlternativeCopiesTheOfficeDataAndQuantitiesButNoneOfTheSupplie
     lines().First();
     EXPECT_EQ(value(lines(), u"supplcodeaa"_s), QVariant(1));
     brief->RenumberLines();
+    lines().Last();
     EXPECT_EQ(value(lines(), u"supplcodeaa"_s), QVariant(2));
     EXPECT_TRUE(lines().FieldByName(u"RECSN"_s)->IsNull());
 }
