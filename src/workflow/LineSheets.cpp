@@ -188,7 +188,8 @@ Converted convertCell(const TField *field, const TSheetCell &cell)
 }
 
 // Whether a value read differs from the stored one as the spreadsheet can tell: numbers to the
-// fifteen digits a spreadsheet keeps, dates to the second, text exactly; an empty text is no text.
+// fifteen digits a spreadsheet keeps, dates to the second, text exactly but for line ends; an empty
+// text is no text.
 bool sameValue(const TField *field, const QVariant &stored, const QVariant &read)
 {
     const auto blank = [](const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().isEmpty(); };
@@ -202,7 +203,13 @@ bool sameValue(const TField *field, const QVariant &stored, const QVariant &read
         const double a = stored.toDouble(), b = read.toDouble();
         return a == b || QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
     }
-    return stored.toString() == read.toString();
+    // Spreadsheet programs keep a line break as LF alone; a memo typed here may have CR LF.
+    QString a = stored.toString(), b = read.toString();
+    if (a == b)
+        return true;
+    a.replace(u"\r\n"_s, u"\n"_s);
+    b.replace(u"\r\n"_s, u"\n"_s);
+    return a == b;
 }
 
 QString normalTitle(const QString &title)

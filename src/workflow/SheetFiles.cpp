@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
@@ -120,6 +121,25 @@ QString attribute(const QXmlStreamReader &xml, QStringView localName)
     return attribute(xml.attributes(), localName);
 }
 
+// Characters XML cannot carry are written "_xHHHH_" in a spreadsheet's strings (a literal "_x"
+// as "_x005F_x").
+QString decodeEscapes(QString text)
+{
+    if (!text.contains(u"_x"))
+        return text;
+    static const QRegularExpression escape(u"_x([0-9A-Fa-f]{4})_"_s);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // Text of a shared or inline string: every <t> except those of phonetic runs.
 QString readStringItem(QXmlStreamReader &xml)
 {
@@ -132,7 +152,7 @@ QString readStringItem(QXmlStreamReader &xml)
             if (xml.name() == u"rPh")
                 ++phonetic;
             else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText();
+                text += decodeEscapes(xml.readElementText());
         } else if (xml.isEndElement()) {
             if (xml.name() == u"rPh")
                 --phonetic;
@@ -361,7 +381,7 @@ std::vector<TSheet> readXlsx(const QString &fileName)
                         notReadable(fileName, u"το κελί %1 του φύλλου «%2» δείχνει κείμενο που δεν υπάρχει."_s.arg(at, ref.name));
                     cell = TSheetCell::Text(shared[std::size_t(index)]);
                 } else if (type == u"str" || type == u"e") {
-                    cell = TSheetCell::Text(value);
+                    cell = TSheetCell::Text(decodeEscapes(value));
                 } else if (type == u"b") {
                     cell.kind = TSheetCell::Kind::Boolean;
                     cell.number = value.trimmed() == u"1" ? 1 : 0;

@@ -40,7 +40,7 @@ protected:
         lines.First();
         lines.Next();
         lines.Edit();
-        F(lines, "PROM_TEXNIKH")->SetAsString(QStringLiteral("Α; \"Β\"\nΓ"));
+        F(lines, "PROM_TEXNIKH")->SetAsString(QStringLiteral("Α; \"Β\"\r\nΓ"));
         F(lines, "DATE_LHXHS")->SetAsDateTime(QDateTime(QDate(2027, 1, 31), QTime(0, 0), Qt::UTC));
         F(lines, "EIDOS_CODIKOS_SUPPLIER")->SetAsString(QStringLiteral("00123"));
         lines.Post();
@@ -120,7 +120,7 @@ TEST_F(LineSheetsTest, XlsxKeepsNumbersDatesAndTheGridsColumns)
     EXPECT_EQ(code.kind, TSheetCell::Kind::Text);
     EXPECT_EQ(code.text, QStringLiteral("00123"));
     EXPECT_EQ(sheet.Cell(2, columnOf(sheet, QStringLiteral("Τεχνικές προδιαγραφές Προμηθευτή"))).text,
-              QStringLiteral("Α; \"Β\"\nΓ"));
+              QStringLiteral("Α; \"Β\"\r\nΓ"));
 }
 
 TEST_F(LineSheetsTest, CsvIsWhatAGreekExcelWrites)
@@ -132,7 +132,7 @@ TEST_F(LineSheetsTest, CsvIsWhatAGreekExcelWrites)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Κλειδί γραμμής;"));
     EXPECT_TRUE(bytes.contains(";12,5;"));
     EXPECT_TRUE(bytes.contains(";31/01/2027;"));
-    EXPECT_TRUE(bytes.contains("\"Α; \"\"Β\"\"\nΓ\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\"Α; \"\"Β\"\"\r\nΓ\"\r\n"));
 }
 
 // One edit as a user makes it, and what the file then does.
@@ -215,6 +215,11 @@ TEST_F(LineSheetsTest, EditsGiveTheirReport)
              cell(s, 2, QStringLiteral("Περιγραφή είδους προμηθευτή")) = TSheetCell::Text(QString(61, u'Α'));
          },
          0, 0, {{2, "Ποσότ. προμηθ."}, {3, "Περιγραφή είδους προμηθευτή"}}, {}},
+        {"line breaks as a spreadsheet program keeps them",
+         [&](TSheet &s, qint64 &) {
+             cell(s, 2, QStringLiteral("Τεχνικές προδιαγραφές Προμηθευτή")) = TSheetCell::Text(QStringLiteral("Α; \"Β\"\nΓ"));
+         },
+         0, 0, {}, {}},
         {"a read-only column edited",
          [&](TSheet &s, qint64 &) { cell(s, 1, QStringLiteral("Τιμή μον. Γ.Π.")) = TSheetCell::Text(QStringLiteral("1")); },
          0, 0, {}, {}},
