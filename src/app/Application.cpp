@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Errors.h"
+#include "WindowFit.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -28,6 +29,7 @@ TApplication::TApplication(int &argc, char **argv)
     setWindowIcon(ProgramIcon());
     // Lets the desktop match the windows to the installed entry and its icon.
     setDesktopFileName(u"gr.lyssor.Lyssor"_s);
+    InstallWindowKeeper(this);
 }
 
 QIcon ProgramIcon()

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
@@ -117,6 +118,7 @@ TwwDBEdit::TwwDBEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_link([this] { dataChange(); }, [this] { UpdateRecord(); })
 {
+    CancelUntouchedInsertsOnLeave();
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_modified)
             return;
@@ -394,6 +396,7 @@ TwwDBDateTimePicker::TwwDBDateTimePicker(QWidget *parent)
     , m_edit(new QLineEdit(this))
     , m_button(new QToolButton(this))
 {
+    m_displayFormat = SystemDateFormat();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -530,6 +533,7 @@ void TwwDBDateTimePicker::showCalendar()
 TwwDBNavigator::TwwDBNavigator(QWidget *parent)
     : QWidget(parent)
 {
+    CancelUntouchedInsertsOnLeave();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -650,7 +654,11 @@ void TwwDBNavigator::Click(TButton button)
         case nbNext: ds->Next(); break;
         case nbNextPage: ds->MoveBy(10); break;
         case nbLast: ds->Last(); break;
-        case nbInsert: ds->Insert(); break;
+        case nbInsert:
+            ds->Insert();
+            if (ds->State() == TDataSetState::dsInsert)
+                FocusCurrentRecord();
+            break;
         case nbDelete:
             if (AskYesNo(this, u"Διαγραφή εγγραφής;"_s))
                 ds->Delete();
@@ -663,6 +671,42 @@ void TwwDBNavigator::Click(TButton button)
         }
     });
     updateButtons();
+}
+
+namespace {
+
+bool readOnlyControl(const QWidget *widget)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->isReadOnly();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(widget))
+        return memo->isReadOnly();
+    if (const auto *combo = qobject_cast<const TwwDBLookupCombo *>(widget))
+        return combo->ReadOnly();
+    return false;
+}
+
+} // namespace
+
+bool TwwDBNavigator::FocusCurrentRecord()
+{
+    if (!m_dataSet)
+        return false;
+    QWidget *top = window();
+    const auto grids = top->findChildren<TwwDBGrid *>();
+    for (TwwDBGrid *grid : grids)
+        if (grid->DataSet() == m_dataSet && grid->isVisible() && grid->isEnabled() && !grid->Model()->ReadOnly()
+            && grid->FocusFirstEditableCell())
+            return true;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled() && !readOnlyControl(w)
+            && !qobject_cast<TwwDBNavigator *>(w->parentWidget()) && !qobject_cast<TwwDBGrid *>(w)
+            && BoundDataSet(w) == m_dataSet) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TwwDBNavigator::refresh(TovClient &dataSet)
@@ -725,4 +769,44 @@ void UpdateFocusedControl()
             return;
         }
     }
+}
+
+TovClient *BoundDataSet(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const auto *edit = qobject_cast<const TwwDBEdit *>(w))
+            return const_cast<TwwDBEdit *>(edit)->DataLink().DataSet();
+        if (const auto *memo = qobject_cast<const TwwDBMemo *>(w))
+            return const_cast<TwwDBMemo *>(memo)->DataLink().DataSet();
+        if (const auto *combo = qobject_cast<const TwwDBLookupCombo *>(w))
+            return const_cast<TwwDBLookupCombo *>(combo)->DataLink().DataSet();
+        if (const auto *picker = qobject_cast<const TwwDBDateTimePicker *>(w))
+            return const_cast<TwwDBDateTimePicker *>(picker)->DataLink().DataSet();
+        if (const auto *grid = qobject_cast<const TwwDBGrid *>(w))
+            return grid->DataSet();
+        if (const auto *navigator = qobject_cast<const TwwDBNavigator *>(w))
+            return navigator->DataSet();
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void CancelUntouchedInsertsOnLeave()
+{
+    // The watch lives with the application object, which tests may create more than once.
+    static QPointer<QObject> watch;
+    if (watch || !qApp)
+        return;
+    watch = new QObject(qApp);
+    QObject::connect(qApp, &QApplication::focusChanged, watch, [](QWidget *old, QWidget *now) {
+        // Another window taking the focus (a message box, the menu) leaves nothing.
+        if (!old || !now || old->window() != now->window())
+            return;
+        TovClient *dataSet = BoundDataSet(old);
+        if (!dataSet || !dataSet->Active() || dataSet->State() != TDataSetState::dsInsert || dataSet->Modified()
+            || BoundDataSet(now) == dataSet)
+            return;
+        RunGuarded([dataSet] { dataSet->Cancel(); });
+    });
 }

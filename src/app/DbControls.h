@@ -188,8 +188,13 @@ public:
     QToolButton *Button(TButton button) const;
     // The standard hints of the buttons.
     static QString DefaultHint(TButton button);
-    // What a click on the button does (the custom button does nothing).
+    // What a click on the button does (the custom button does nothing). After an insert the focus
+    // goes to the first editable cell or control of the new record, so that typing lands in it.
     void Click(TButton button);
+    // Focuses the first editable place of the current record in the navigator's window: a cell of
+    // an editable grid on the same dataset, else the first data-aware control on it in tab order.
+    // False when there is none.
+    bool FocusCurrentRecord();
 
 Q_SIGNALS:
     void CustomClick();
@@ -210,3 +215,12 @@ private:
 // Hands text typed into the focused data-aware control (or grid cell) to its field, so that a
 // command started from a menu sees it.
 void UpdateFocusedControl();
+
+// The dataset a widget edits or moves: that of the data-aware control, grid or navigator it is
+// (or is part of); null for any other widget.
+TovClient *BoundDataSet(const QWidget *widget);
+
+// Once per application: when the focus leaves a record that was inserted and never changed for a
+// widget that is not bound to its dataset, the insert is cancelled, not posted, as browse mode
+// posts only a modified record. Data-aware controls install it when they are created.
+void CancelUntouchedInsertsOnLeave();

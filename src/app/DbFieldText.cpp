@@ -9,8 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kGridDateFormat = u"dd/mm/yyyy"_s;
-
 // Numbers follow the system's regional settings, whatever language the texts are in. A system
 // without any (the POSIX "C" locale) leaves them to the program's default locale.
 const QLocale &userLocale()
@@ -30,6 +28,39 @@ const QLocale &userLocale()
     return locale;
 }
 
+// The system's short date format with every field at full width ("d/M/yy" becomes "dd/mm/yyyy"):
+// a date shown in a column or a box reads the same on every line. A format with month names or
+// anything else unexpected gives way to the usual one.
+QString fullWidthDateFormat(const QString &qtFormat)
+{
+    QString result;
+    int days = 0, months = 0, years = 0;
+    for (qsizetype i = 0; i < qtFormat.size();) {
+        const QChar c = qtFormat.at(i);
+        qsizetype run = 1;
+        while (i + run < qtFormat.size() && qtFormat.at(i + run) == c)
+            ++run;
+        if (c == u'd' && run <= 2) {
+            result += u"dd"_s;
+            ++days;
+        } else if (c == u'M' && run <= 2) {
+            result += u"mm"_s;
+            ++months;
+        } else if (c == u'y' && (run == 2 || run == 4)) {
+            result += u"yyyy"_s;
+            ++years;
+        } else if (c.isLetter() || c == u'\'' || c.isDigit()) {
+            return u"dd/mm/yyyy"_s;
+        } else {
+            result += QString(run, c);
+        }
+        i += run;
+    }
+    if (days != 1 || months != 1 || years != 1)
+        return u"dd/mm/yyyy"_s;
+    return result;
+}
+
 int twoDigitYear(int year)
 {
     // The window of the date controls: 50..99 -> 1950..1999, 00..49 -> 2000..2049.
@@ -37,6 +68,14 @@ int twoDigitYear(int year)
 }
 
 } // namespace
+
+QString SystemDateFormat()
+{
+    // As with numbers: the system's own settings, or the program's default without any.
+    const QLocale system = QLocale::system();
+    const QLocale locale = system.language() == QLocale::C ? QLocale() : system;
+    return fullWidthDateFormat(locale.dateFormat(QLocale::ShortFormat));
+}
 
 bool IsDateField(const TField *field)
 {
@@ -69,11 +108,11 @@ QString FieldDisplayText(const TField *field, const QVariant &value)
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0) || (field && valueKind(field->DataType()) == TValueKind::Date))
-            return dt.date().toString(QtDateFormat(kGridDateFormat));
-        return dt.toString(QtDateFormat(kGridDateFormat) + u" hh:mm:ss"_s);
+            return dt.date().toString(QtDateFormat(SystemDateFormat()));
+        return dt.toString(QtDateFormat(SystemDateFormat()) + u" hh:mm:ss"_s);
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QtDateFormat(kGridDateFormat));
+        return value.toDate().toString(QtDateFormat(SystemDateFormat()));
     case QMetaType::Double:
     case QMetaType::Float:
         return userLocale().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
@@ -97,7 +136,7 @@ QVariant FieldValueFromText(const TField *field, const QString &text)
         return {};
     if (IsDateField(field)) {
         QDate date;
-        if (ParseDateText(trimmed, kGridDateFormat, &date) == TDateParse::Valid)
+        if (ParseDateText(trimmed, SystemDateFormat(), &date) == TDateParse::Valid)
             return DateValue(date);
         return text;
     }

@@ -18,7 +18,7 @@ bool IsDateField(const TField *field);
 bool IsNumericField(const TField *field);
 
 // Typed text back to a value for the field: empty text is null; numbers in the user's format
-// (or with a point); dates in "dd/mm/yyyy" order. Text that does not convert is passed on as
+// (or with a point); dates in the order of SystemDateFormat. Text that does not convert is passed on as
 // text, so the field raises its own error.
 QVariant FieldValueFromText(const TField *field, const QString &text);
 
@@ -26,6 +26,10 @@ QVariant FieldValueFromText(const TField *field, const QString &text);
 // (with or without separators); a two-digit year is read as a year from 1950 to 2049.
 enum class TDateParse { Empty, Valid, Invalid };
 TDateParse ParseDateText(const QString &text, const QString &displayFormat, QDate *date);
+
+// The system's short date format in the platform's notation, each field at full width: under Greek
+// settings "dd/mm/yyyy". Every date the windows show or read without a format of their own uses it.
+QString SystemDateFormat();
 
 // A display format in the platform's notation ("dd/mm/yyyy") as Qt's ("dd/MM/yyyy").
 QString QtDateFormat(const QString &displayFormat);

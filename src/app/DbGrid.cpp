@@ -1,6 +1,7 @@
 #include "DbGrid.h"
 
 #include "Application.h"
+#include "DbControls.h"
 #include "DbFieldText.h"
 
 #include <QApplication>
@@ -549,6 +550,7 @@ TwwDBGrid::TwwDBGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new TDbGridModel(this))
 {
+    CancelUntouchedInsertsOnLeave();
     setHorizontalHeader(new TGridHeader(this));
     setModel(m_model);
     setItemDelegate(new TDbGridDelegate(this));
@@ -987,9 +989,40 @@ void TwwDBGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (!m_model->ReadOnly() && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            RunGuarded([&] { dataSet->Insert(); });
+            if (RunGuarded([&] { dataSet->Insert(); }) && dataSet->State() == TDataSetState::dsInsert)
+                FocusFirstEditableCell();
             return;
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TwwDBGrid::FocusFirstEditableCell()
+{
+    const int row = m_model->CurrentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QModelIndex cell = m_model->index(row, column);
+        if (isColumnHidden(column) || !(m_model->flags(cell) & Qt::ItemIsEditable))
+            continue;
+        m_column = column;
+        {
+            QScopedValueRollback<bool> guard(m_syncing, true);
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+        }
+        scrollTo(cell);
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+int TwwDBGrid::ColumnsWidth() const
+{
+    int width = 2 * frameWidth() + verticalHeader()->width();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    return width + verticalScrollBar()->sizeHint().width();
 }

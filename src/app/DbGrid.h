@@ -138,6 +138,11 @@ public:
     void SetTitleButtons(bool value) { m_titleButtons = value; }
     // Hands a cell being typed into to the dataset (for commands started while a cell is open).
     void CommitEditor();
+    // Makes the first editable column of the current row the current cell and focuses the grid;
+    // false when the row has no editable cell.
+    bool FocusFirstEditableCell();
+    // The width the grid needs to show every column without scrolling sideways.
+    int ColumnsWidth() const;
 
 Q_SIGNALS:
     void RowChanged();

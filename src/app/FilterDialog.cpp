@@ -185,6 +185,58 @@ void TwwFilterDialog::ApplyFilter()
 {
     if (m_dataSet && m_dataSet->Active())
         ApplyFilterCriteria(*m_dataSet, Criteria, SystemDecimalSeparator());
+    Q_EMIT FilterChanged();
+}
+
+bool TwwFilterDialog::FilterInForce() const
+{
+    return m_dataSet && m_dataSet->Active() && m_dataSet->Filtered() && !m_dataSet->Filter().isEmpty()
+        && !Criteria.IsEmpty();
+}
+
+TSearchInForceBar::TSearchInForceBar(TwwFilterDialog &finder, QWidget *parent)
+    : QWidget(parent)
+    , m_finder(finder)
+{
+    setObjectName(u"barSearchInForce"_s);
+    setAutoFillBackground(true);
+    QPalette notice = palette();
+    notice.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC2));
+    setPalette(notice);
+    lblSearch = new QLabel(this);
+    lblSearch->setObjectName(u"lblSearch"_s);
+    lblSearch->setTextFormat(Qt::PlainText);
+    btnClearSearch = new QPushButton(u"Εμφάνιση όλων (τέλος αναζήτησης)"_s, this);
+    btnClearSearch->setObjectName(u"btnClearSearch"_s);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(lblSearch, 1);
+    layout->addWidget(btnClearSearch);
+    connect(btnClearSearch, &QPushButton::clicked, this, [this] {
+        RunGuarded([this] {
+            m_finder.ClearFilter();
+            m_finder.ApplyFilter();
+        });
+    });
+    connect(&finder, &TwwFilterDialog::FilterChanged, this, &TSearchInForceBar::Refresh);
+    Refresh();
+}
+
+void TSearchInForceBar::Refresh()
+{
+    const bool inForce = m_finder.FilterInForce();
+    if (inForce) {
+        QStringList parts;
+        const QList<QStringList> rows = m_finder.SummaryRows();
+        for (const QStringList &row : rows)
+            parts << u"%1 %2 «%3»"_s.arg(row.value(0), row.value(1).toLower(), row.value(2));
+        const int shown = m_finder.DataSet()->RecordCount();
+        const int all = int(m_finder.DataSet()->AllRecords().size());
+        lblSearch->setText(u"Αναζήτηση σε ισχύ: %1 — εμφανίζονται %2 από %3."_s.arg(
+            parts.join(u"; "_s), QString::number(shown), QString::number(all)));
+    }
+    setVisible(inForce);
+    Q_EMIT Refreshed(inForce);
 }
 
 bool TwwFilterDialog::Execute()

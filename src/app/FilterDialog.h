@@ -45,6 +45,14 @@ public:
 
     // The summary's rows: field, search, value.
     QList<QStringList> SummaryRows() const;
+    // True when the dataset is filtered by the criteria put in force last.
+    bool FilterInForce() const;
+
+Q_SIGNALS:
+    // ApplyFilter put criteria in force or took them away.
+    void FilterChanged();
+
+public:
 
     // Test hook: stands in for the modal run; true for OK.
     static std::function<bool(TwwFilterDialog &)> ExecuteHook;
@@ -78,4 +86,22 @@ private:
 
     TovClient *m_dataSet = nullptr;
     bool m_showing = false;   // editors being filled from the criteria, not by the user
+};
+
+// A line that shows that a search is in force on a dataset, what it searches and how many records
+// it leaves, with a button that ends it. Hidden while no search is in force.
+class TSearchInForceBar : public QWidget {
+    Q_OBJECT
+public:
+    TSearchInForceBar(TwwFilterDialog &finder, QWidget *parent = nullptr);
+    QLabel *lblSearch;
+    QPushButton *btnClearSearch;
+    // Shows or hides the bar as the finder's search stands.
+    void Refresh();
+
+Q_SIGNALS:
+    void Refreshed(bool inForce);
+
+private:
+    TwwFilterDialog &m_finder;
 };

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "BriefData.h"
 #include "DbControls.h"
+#include "DbFieldText.h"
 #include "DbGrid.h"
 #include "FilterDialog.h"
 #include "SupplCatalogue.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QScopedValueRollback>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSessionManager>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -250,9 +253,12 @@ void TfrmProsforaSuppl::buildMenu()
     mniDiag = addItem(mniFunctions, u"mniDiag"_s, u"&Ανάγνωση προκήρυξης..."_s, QKeySequence(u"Ctrl+A"_s),
                       u"Χρησιμοποιείστε αυτό το μενού για να ανοίξετε για πρώτη φορά την προκύρηξη ενός διαγωνισμού"_s);
     mniFunctions->addSeparator();
-    mniSaveTemp = addItem(mniFunctions, u"mniSaveTemp"_s, u"&Προσωρινή αποθήκευση προσφοράς..."_s, {},
+    // Save and reload are the commands of every working day: they get keys no other command uses.
+    mniSaveTemp = addItem(mniFunctions, u"mniSaveTemp"_s, u"&Προσωρινή αποθήκευση προσφοράς..."_s,
+                          QKeySequence(u"Ctrl+S"_s),
                           u"Χρησιμοποιήστε αυτό το μενού για να αποθηκεύσετε προσωρινά την προσφορά σας για να την επεξεργαστήτε μία άλλη μέρα"_s);
-    mniTemoLoad = addItem(mniFunctions, u"mniTemoLoad"_s, u"Α&νάγνωση αποθηκευμένης προσφοράς..."_s, {},
+    mniTemoLoad = addItem(mniFunctions, u"mniTemoLoad"_s, u"Α&νάγνωση αποθηκευμένης προσφοράς..."_s,
+                          QKeySequence(u"Ctrl+L"_s),
                           u"Ανακτήστε μία προσωρινά αποθηκευμένη προσφορά για να την επεξεργαστείτε"_s);
     mniProsSave = addItem(mniFunctions, u"mniProsSave"_s, u"&Δημιουργία δισκετών προσφοράς..."_s,
                           QKeySequence(Qt::Key_F9),
@@ -299,7 +305,8 @@ void TfrmProsforaSuppl::buildGeneralTab()
     grid->addWidget(cbxwwDBLookupCombo1, 0, 1, 1, 3);
 
     edtProsfDateSubmit = named(new TwwDBDateTimePicker(tshGen), u"edtProsfDateSubmit"_s);
-    edtProsfDateSubmit->SetDisplayFormat(u"dd/mm/yyyy"_s);
+    // Dates read as the system writes them (dd/mm/yyyy under Greek settings).
+    edtProsfDateSubmit->SetDisplayFormat(SystemDateFormat());
     edtProsfDateSubmit->setFixedWidth(130);
     markMandatory(edtProsfDateSubmit);
     grid->addWidget(new QLabel(u"Ημερομηνία υποβολής:"_s, tshGen), 1, 0);
@@ -309,7 +316,7 @@ void TfrmProsforaSuppl::buildGeneralTab()
     wwDBDateTimePicker1 = named(new TwwDBDateTimePicker(tshGen), u"wwDBDateTimePicker1"_s);
     wwDBDateTimePicker2 = named(new TwwDBDateTimePicker(tshGen), u"wwDBDateTimePicker2"_s);
     for (TwwDBDateTimePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->SetDisplayFormat(u"ddmmyyyy"_s);
+        picker->SetDisplayFormat(SystemDateFormat());
         picker->SetReadOnly(true);
         picker->setEnabled(false);
         picker->setFixedWidth(130);
@@ -431,6 +438,17 @@ void TfrmProsforaSuppl::buildParticipantsTab()
         grid->addWidget(r.control, row, 5);
         ++row;
     }
+    // Tab follows the boxes as they stand: down the first column, then down the second.
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](QWidget *control) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    };
+    for (const Row &r : left)
+        chain(r.control);
+    for (const Row &r : right)
+        chain(r.control);
     grid->setColumnStretch(1, 2);
     grid->setColumnMinimumWidth(3, 24);
     grid->setColumnStretch(5, 2);
@@ -509,6 +527,15 @@ void TfrmProsforaSuppl::buildCatalogueTab()
 
     fltDlgSupplData = named(new TwwFilterDialog(this), u"fltDlgSupplData"_s);
     fltDlgSupplData->setWindowTitle(u"Εύρεση ειδών προμηθευτή"_s);
+
+    // A search left in force hides items everywhere the catalogue shows: the tab says so, and
+    // one click shows them all again.
+    barSupplDataSearch = new TSearchInForceBar(*fltDlgSupplData, TabSheet2);
+    layout->insertWidget(1, barSupplDataSearch);
+    connect(barSupplDataSearch, &TSearchInForceBar::Refreshed, this, [this](bool inForce) {
+        PageControl1->setTabText(PageControl1->indexOf(TabSheet2),
+                                 inForce ? u"Αρχείο ειδών (αναζήτηση)"_s : u"Αρχείο ειδών"_s);
+    });
 }
 
 void TfrmProsforaSuppl::bindData()
@@ -625,16 +652,58 @@ void TfrmProsforaSuppl::connectHandlers()
     connect(wwDBGrid2, &TwwDBGrid::RowChanged, this, [this] {
         RunGuarded([this] { wwDBGrid2RowChanged(); });
     });
-    // A new participant starts with its name.
-    connect(wwDBNavigator2->Button(TwwDBNavigator::nbInsert), &QToolButton::clicked, this, [this] {
-        if (m_brief && m_brief->cdsSupplier->State() == TDataSetState::dsInsert)
-            edtSupplierName->setFocus(Qt::OtherFocusReason);
-    });
     qApp->installEventFilter(this);
+}
+
+void TfrmProsforaSuppl::OpenMenuBar()
+{
+    const auto menus = mnuMain->actions();
+    for (QAction *menu : menus)
+        if (menu->isVisible() && menu->isEnabled()) {
+            mnuMain->setActiveAction(menu);
+            return;
+        }
+}
+
+bool TfrmProsforaSuppl::menuKey(QObject *watched, QEvent *event)
+{
+    // F10, and Alt pressed and released alone, reach the menu bar whatever the keyboard layout:
+    // neither depends on the letters a layout puts on the keys.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut) {
+        m_altAlone = false;
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || QApplication::activePopupWidget())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::KeyPress) {
+        if (key->isAutoRepeat())
+            return false;
+        // Systems differ in whether the Alt key's own press already carries the Alt modifier.
+        m_altAlone = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier
+            && !style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, this);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+            OpenMenuBar();
+            return true;
+        }
+        return false;
+    }
+    if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
+        m_altAlone = false;
+        OpenMenuBar();
+        return true;
+    }
+    return false;
 }
 
 bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (menuKey(watched, event))
+        return true;
     // The menu's shortcuts come before the keys of a text box: Ctrl+A reads a tender also while a
     // grid cell is being typed into.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -798,7 +867,7 @@ void TfrmProsforaSuppl::mniProsSaveClick()
 void TfrmProsforaSuppl::mniCheckDiskClick()
 {
     // A medium has the files of a work folder and is read the same way.
-    mniTemoLoadClick();
+    ReloadWorkFile(UiPort(), *m_brief, *m_promLookup, TReloadSource::SubmissionMedium);
 }
 
 void TfrmProsforaSuppl::mniExportLinesClick()

@@ -32,6 +32,7 @@ class TwwDBLookupCombo;
 class TwwDBMemo;
 class TwwDBNavigator;
 class TwwFilterDialog;
+class TSearchInForceBar;
 class TfrmSuppEidoi;
 
 // Folder of the running executable, ending in a separator (set when the main window is created).
@@ -114,6 +115,8 @@ public:
     TwwDBMemo *memSupplTechnical;
     // The catalogue's search dialog, shared by the tab and every picker window.
     TwwFilterDialog *fltDlgSupplData;
+    // Shown while a search is in force on the catalogue, with the button that ends it.
+    TSearchInForceBar *barSupplDataSearch;
     // The most recent catalogue picker; older ones stay with the window, hidden or shown.
     TfrmSuppEidoi *frmSuppEidoi = nullptr;
 
@@ -125,6 +128,9 @@ public:
 
     // Writes the first panel of the status bar at once.
     void SetStatusText(const QString &text);
+
+    // Opens the first menu of the menu bar (F10, or Alt pressed and released alone).
+    void OpenMenuBar();
 
 public Q_SLOTS:
     void FormCreate();
@@ -172,6 +178,8 @@ private:
     void bindData();
     void connectHandlers();
     void commitDataRequest(QSessionManager &manager);
+    // F10 and Alt alone; true when the key was taken.
+    bool menuKey(QObject *watched, QEvent *event);
 
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
@@ -180,6 +188,7 @@ private:
     bool m_closing = false;             // the close step's own save is running
     bool m_closePending = false;        // a close asked during a workflow
     bool m_sessionEndPending = false;   // a session end during a workflow
+    bool m_altAlone = false;   // Alt is down and no other key or click came since
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
 };

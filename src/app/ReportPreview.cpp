@@ -5,16 +5,18 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
-#include <QLocale>
-#include <QPageRanges>
-#include <QPrintEngine>
-#include <QRadioButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
+#include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -267,11 +269,20 @@ void TfrmReportPreview::PrintClick()
 
 void TfrmReportPreview::SavePdfClick()
 {
-    const QString file = QFileDialog::getSaveFileName(this, u"Αποθήκευση ως PDF"_s, m_doc.name + u".pdf"_s,
+    // Into the documents folder under the report's Greek name: never beside the files of a medium.
+    const QString file = QFileDialog::getSaveFileName(this, u"Αποθήκευση ως PDF"_s, ProposedPdfPath(m_doc),
                                                       u"Αρχεία PDF (*.pdf)"_s);
     if (file.isEmpty())
         return;
     WriteReportPdf(m_doc, file);
+}
+
+QString ProposedPdfPath(const TRptDocument &doc)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(ReportFileName(doc));
 }
 
 void ShowReportPreview(QWidget *parent, const TRptDocument &doc)

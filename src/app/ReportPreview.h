@@ -40,6 +40,9 @@ private:
     QLabel *m_pageLabel;
 };
 
+// Where "Αποθήκευση ως PDF..." proposes to save: the documents folder, the report's Greek name.
+QString ProposedPdfPath(const TRptDocument &doc);
+
 // The report's pages (0-based) that a printer set up by the print dialog asks for, each once and
 // in the order typed ("2,4" is pages 2 and 4); currentPage is 1-based.
 std::vector<int> SelectedReportPages(const QPrinter &printer, int pageCount, int currentPage);

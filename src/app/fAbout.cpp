@@ -1,6 +1,6 @@
 #include "fAbout.h"
 
-#include "ExternalAppCaller.h"
+#include "fSystemInfo.h"
 #include "VersionInfo.h"
 
 #include <QLabel>
@@ -35,7 +35,11 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     btnSysInfo->setGeometry(8, 255, 200, 25);
 
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnSysInfo, &QPushButton::clicked, this, [] { StartSystemInfo(); });
+    // Our own page of system information: a tool of the system may not be installed at all.
+    connect(btnSysInfo, &QPushButton::clicked, this, [this] {
+        TfrmSystemInfo info(this);
+        info.exec();
+    });
 }
 
 QPixmap TfrmAbout::Picture()

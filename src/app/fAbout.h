@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 
-// The about box: a picture with the program's name and version, and the system-information tool.
+// The about box: a picture with the program's name and version, and the system information.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "fAnalytikoForeon.h"
 
 #include "DbGrid.h"
+#include "WindowFit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -47,4 +48,8 @@ TfrmAnalytikoForeon::TfrmAnalytikoForeon(TovClient *agencyLines, QWidget *owner)
     SetGridColumnTitle(wwDBGrid2, u"EIDOSRECSN"_s, u"Είδος"_s);
     SetGridColumnTitle(wwDBGrid2, u"DELIVER_ADDRESS"_s, u"Διελυθυνση"_s);
     SetGridColumnTitle(wwDBGrid2, u"EIDOS_POSOTHTA"_s, u"Ποσότητα"_s);
+    // The quantity, the column that matters most here, must not hide at the right edge.
+    FitDialogToColumns(this, QSize(910, 253), {wwDBGrid2}, 8);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }

@@ -4,6 +4,7 @@
 #include "BriefData.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "WindowFit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -137,6 +138,8 @@ TfrmComplexEidhPro::TfrmComplexEidhPro(TDmBrief &brief, QWidget *owner)
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 
     FormCreate();
+    // Every column of both grids in sight, the price's title included.
+    FitDialogToColumns(this, QSize(770, 674), {grdExart, grdAntal}, 8);
 }
 
 void TfrmComplexEidhPro::FormCreate()
@@ -172,8 +175,9 @@ void TfrmComplexEidhPro::closeEvent(QCloseEvent *event)
     const bool posted = RunGuarded([this] {
         UpdateFocusedControl();
         TovClient &spareParts = *m_brief.cdsProsfEidhAntal;
+        // A spare part inserted and left empty is dropped, not posted.
         if (spareParts.State() == TDataSetState::dsEdit || spareParts.State() == TDataSetState::dsInsert)
-            spareParts.Post();
+            spareParts.CheckBrowseMode();
     });
     if (!posted) {
         event->ignore();

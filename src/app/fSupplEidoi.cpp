@@ -50,9 +50,13 @@ TfrmSuppEidoi::TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, QWidget *
     grdSupplData->SetDataSet(brief.dsSupplData->DataSet);
     grdSupplData->Model()->SetAutoEdit(brief.dsSupplData->AutoEdit);
 
+    // The picker lists only what a search left: it says so, with the way back to every item.
+    barSearch = new TSearchInForceBar(finder, this);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
+    layout->addWidget(barSearch);
     layout->addWidget(grdSupplData, 1);
 
     const auto wire = [this](QPushButton *button, void (TfrmSuppEidoi::*handler)()) {

@@ -13,6 +13,7 @@ class TDmBrief;
 class TovClient;
 class TwwDBGrid;
 class TwwFilterDialog;
+class TSearchInForceBar;
 
 class TfrmSuppEidoi : public QWidget {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
     QPushButton *btnSelData, *Button1, *Button2;
     TwwDBGrid *grdSupplData;
+    TSearchInForceBar *barSearch;
 
 public Q_SLOTS:
     void FormCreate();

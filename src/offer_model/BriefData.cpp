@@ -182,6 +182,12 @@ void TDmBrief::bindEvents()
     cdsSupplier->AfterPost = on(&TDmBrief::cdsSupplierAfterPost);
     cdsSupplier->BeforeDelete = on(&TDmBrief::cdsSupplierBeforeDelete);
     cdsSupplier->AfterScroll = on(&TDmBrief::cdsSupplierAfterScroll);
+    // A participant given up before it was ever posted takes the documents its insert made: left
+    // behind under a key no participant has, they would reach the media.
+    cdsSupplier->BeforeCancel = [this](TovClient &ds) {
+        if (ds.State() == TDataSetState::dsInsert)
+            cdsSupplierBeforeDelete(ds);
+    };
     // The tax number a supplier had when its edit began (the documents carry that one).
     cdsSupplier->BeforeEdit = [this](TovClient &ds) {
         m_afmBeforeEdit = F(ds, u"SUPPLIER_AFM")->AsVariant();

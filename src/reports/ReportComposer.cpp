@@ -536,3 +536,28 @@ TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipeli
 {
     return TComposer(report, pipelines).run();
 }
+
+QString ReportTitle(const TRptDocument &doc)
+{
+    return doc.title.isEmpty() ? doc.name : doc.title;
+}
+
+QString ReportFileName(const TRptDocument &doc)
+{
+    QString name;
+    for (const QChar c : ReportTitle(doc)) {
+        // What Windows refuses, the path separators and control characters.
+        if (c.category() == QChar::Other_Control || QStringView(u"\\/:*?\"<>|").contains(c))
+            name += u' ';
+        else
+            name += c;
+    }
+    name = name.simplified();
+    // Long tender titles: the name stays well inside every file system's limit.
+    constexpr qsizetype kMostCharacters = 120;
+    if (name.size() > kMostCharacters)
+        name = name.left(kMostCharacters).trimmed();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return (name.isEmpty() ? doc.name : name) + QStringLiteral(".pdf");
+}

@@ -56,10 +56,17 @@ struct TRptPage {
 struct TRptDocument {
     QString name;       // the layout's name
     QString title;      // the report's name for the user (print job, PDF title); empty: the layout's
+    QString author;     // whose offer it is (the PDF's author)
     int paperWidth = 0;
     int paperHeight = 0;
     std::vector<TRptPage> pages;
 };
+
+// The report's name for people: the file name proposed for its PDF, the PDF's title, the print
+// job's name ("Οικονομική προσφορά Α4 - <τίτλος διαγωνισμού>").
+QString ReportTitle(const TRptDocument &doc);
+// The same as a file name: characters no file system takes are replaced, and it is not too long.
+QString ReportFileName(const TRptDocument &doc);
 
 // Lays the report out. Every pipeline the layout names must be in pipelines; raises otherwise.
 TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines);

@@ -101,6 +101,25 @@ void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const 
     painter.end();
 }
 
+QByteArray ReportXmpMetadata(const TRptDocument &doc)
+{
+    // The document information of the writer has no author: the title and the author go into the
+    // XMP packet, where readers look first.
+    const QString title = ReportTitle(doc).toHtmlEscaped();
+    const QString author = doc.author.toHtmlEscaped();
+    QString xmp = u"<?xpacket begin='\uFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                  "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+                  "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+                  "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+                  " xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+                  "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"_s.arg(title);
+    if (!author.isEmpty())
+        xmp += u"<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n"_s.arg(author);
+    xmp += u"<xmp:CreatorTool>Lyssor</xmp:CreatorTool>\n"
+           "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>"_s;
+    return xmp.toUtf8();
+}
+
 double FitScale(const TRptDocument &doc, const QSizeF &paperMm)
 {
     const double width = doc.paperWidth / 1000.0;
@@ -122,8 +141,9 @@ void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
         QPdfWriter writer(&file);
         writer.setPageLayout(ReportPageLayout(doc));
         writer.setResolution(1200);
-        writer.setTitle(doc.title.isEmpty() ? doc.name : doc.title);
+        writer.setTitle(ReportTitle(doc));
         writer.setCreator(u"Lyssor"_s);
+        writer.setDocumentXmpMetadata(ReportXmpMetadata(doc));
         PaintReportPages(writer, doc, 0, static_cast<int>(doc.pages.size()) - 1);
     }
     if (!file.commit())

@@ -24,6 +24,9 @@ void PaintReportPage(QPainter &painter, const TRptPage &page, double dotsPerInch
 // report's page layout, one device page each.
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int first, int last);
 
+// The PDF's XMP metadata: the report's title and author.
+QByteArray ReportXmpMetadata(const TRptDocument &doc);
+
 // Draws the given pages (0-based, each where it stands in the list) on a paged device, one device
 // page each; with a scale below 1 every page is drawn that much smaller, from the paper's corner.
 void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages,
@@ -34,4 +37,5 @@ void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const 
 double FitScale(const TRptDocument &doc, const QSizeF &paperMm);
 
 // Writes the whole report as a PDF file with real text; the file is written whole or not at all.
+// Its title and author are the report's (ReportTitle, TRptDocument::author).
 void WriteReportPdf(const TRptDocument &doc, const QString &fileName);

@@ -122,6 +122,21 @@ void setCaption(TRptReport &report, const QString &name, const QString &caption)
     item->caption = caption;
 }
 
+// The current text of a field, empty when the dataset is closed, empty or has no such field.
+QString currentText(TovClient &dataSet, const QString &field)
+{
+    if (!dataSet.Active() || dataSet.IsEmpty())
+        return {};
+    const TField *f = dataSet.FindField(field);
+    return f ? f->AsString().simplified() : QString();
+}
+
+QString offerAuthor(TDmBrief &brief)
+{
+    const QString supplier = currentText(*brief.cdsSupplier, u"SUPPLIER_NAME"_s);
+    return supplier.isEmpty() ? u"Πρόγραμμα προσφοράς προμηθευτή"_s : supplier;
+}
+
 } // namespace
 
 TDtmreport::TDtmreport(TDmBrief *brief)
@@ -249,6 +264,7 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents, const QStr
         doc = ComposeReport(report, pipelines);
         doc.title = OfferReportTitle(kind, header.Text(u"lkpDiagName"_s));
     }
+    doc.author = offerAuthor(b);
     if (OnPreview)
         OnPreview(doc);
 

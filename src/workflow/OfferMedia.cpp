@@ -9,7 +9,11 @@
 #include "uDmPromLookup.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -97,11 +101,13 @@ public:
     bool technical = false;
 };
 
-bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder)
+bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &startFolder, const QString &what)
 {
     TChooserRequest request;
     request.startFolder = startFolder;
     request.showFileList = true;
+    // Both media and their archive copies are chosen in a row: the caption says which one this is.
+    request.captionSuffix = u" — "_s + what;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     if (!answer)
         return false;
@@ -241,7 +247,56 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     }
 }
 
+// What the status bar says once media are written: where they went and where their archive
+// copies are (a copy whose chooser was cancelled is not named).
+QString mediumWritten(const QString &what, const QStringList &media, const QStringList &copies)
+{
+    const auto quoted = [](const QStringList &folders) {
+        QStringList names;
+        for (const QString &folder : folders)
+            if (!folder.isEmpty())
+                names << u"«"_s + QDir::toNativeSeparators(folder) + u"»"_s;
+        return names;
+    };
+    const QStringList kept = quoted(copies);
+    QString text = what + u" στο "_s + quoted(media).join(u" και στο "_s);
+    if (kept.isEmpty())
+        text += u"· δεν κρατήθηκε αντίγραφο"_s;
+    else
+        text += (kept.size() == 1 ? u"· αντίγραφο στο "_s : u"· αντίγραφα στο "_s) + kept.join(u" και στο "_s);
+    return text + u'.';
+}
+
+std::vector<TMountedVolume> systemVolumes()
+{
+    std::vector<TMountedVolume> volumes;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        // The desktop mounts sticks, cards and discs under these folders.
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(u"/media/"_s) || root.startsWith(u"/run/media/"_s);
+        volumes.push_back(TMountedVolume{root, removable && !volume.isReadOnly()});
+    }
+    return volumes;
+}
+
 } // namespace
+
+std::function<std::vector<TMountedVolume>()> MountedVolumes = systemVolumes;
+
+QString TechnicalMediumStartFolder()
+{
+    std::vector<TMountedVolume> volumes = MountedVolumes ? MountedVolumes() : std::vector<TMountedVolume>{};
+    std::sort(volumes.begin(), volumes.end(),
+              [](const TMountedVolume &a, const TMountedVolume &b) { return a.root < b.root; });
+    for (const TMountedVolume &volume : volumes)
+        if (volume.removable && QFileInfo(volume.root).isDir())
+            return WithTrailingSeparator(volume.root);
+    // Never the root of the file system: a medium written there is nowhere the user would look.
+    const QString documents = DocumentsFolder();
+    return documents.isEmpty() ? QDir::homePath() + u'/' : WithTrailingSeparator(documents);
+}
 
 bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
@@ -252,8 +307,9 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     // Economic medium.
     if (ui.Ask(u"Αποθήκευση της oικονομικής προσφοράς."_s, TUiPort::Yes | TUiPort::No) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QString()))
+    if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s))
         return false;
+    const QString economicFolder = medium.folder;
     medium.write(*brief.cdsProsforesM);
     medium.write(*brief.cdsSupplier);
     deleteUnpricedLines(brief);
@@ -264,13 +320,16 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     medium.writeLookups();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderOikonomiki;
-    SaveWorkFile(ui, brief, lookups);
+    QString economicCopy;
+    SaveWorkFile(ui, brief, lookups, &economicCopy);
+    ui.SetStatusText(mediumWritten(u"Γράφτηκε η οικονομική δισκέτα"_s, {economicFolder}, {economicCopy}));
 
     // Technical medium.
     if (ui.Ask(u"Αποθήκευση της τεχνικής προσφοράς."_s, TUiPort::Yes) != TUiPort::Yes)
         return false;
-    if (!chooseMediumFolder(ui, medium, QDir::rootPath()))
+    if (!chooseMediumFolder(ui, medium, TechnicalMediumStartFolder(), u"δισκέτα τεχνικής προσφοράς"_s))
         return false;
+    const QString technicalFolder = medium.folder;
     medium.technical = true;
     medium.write(*brief.cdsProsforesM);
     medium.write(*brief.cdsSupplier);
@@ -287,7 +346,10 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     medium.writeLookups();
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
-    SaveWorkFile(ui, brief, lookups);
+    QString technicalCopy;
+    SaveWorkFile(ui, brief, lookups, &technicalCopy);
     ui.SetOfferSaved(true);
+    ui.SetStatusText(mediumWritten(u"Γράφτηκαν η οικονομική και η τεχνική δισκέτα"_s,
+                                   {economicFolder, technicalFolder}, {economicCopy, technicalCopy}));
     return true;
 }

@@ -11,6 +11,8 @@
 #include <deque>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 unsigned char SupplierMode = 1;
 
 namespace {
@@ -202,9 +204,12 @@ bool ReadTenderPackage(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
     TChooserRequest request;
     request.showFileList = true;
+    request.captionSuffix = u" — ανάγνωση προκήρυξης"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     if (!answer)
         return false;
-    ReadTenderFolder(ui, brief, lookups, WithTrailingSeparator(answer->folder));
+    const QString folder = WithTrailingSeparator(answer->folder);
+    ReadTenderFolder(ui, brief, lookups, folder);
+    ui.SetStatusText(u"Διαβάστηκε η προκήρυξη από το «%1»."_s.arg(QDir::toNativeSeparators(folder)));
     return true;
 }

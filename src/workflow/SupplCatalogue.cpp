@@ -403,17 +403,25 @@ bool ShowSupplDataFromStart(TovClient &catalogue)
 void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
 {
     TChooserRequest request;
+    request.captionSuffix = u" — αρχείο κειμένου για εισαγωγή ειδών"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     // The error of any step is shown as it stands and the catalogue file stays as it was; what
     // was imported before the error stays in memory.
     try {
+        int imported = -1;
         if (answer) {
-            ImportSupplDataFile(
+            imported = ImportSupplDataFile(
                 catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
                 [&ui](int count) { ui.SetStatusText(statusImported(count), true); },
                 [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
         }
         SaveSupplData(catalogue, file);
+        if (imported >= 0) {
+            const QString source = QDir::toNativeSeparators(answer->folder + answer->fileName);
+            const QString count = imported == 1 ? u"1 εγγραφή"_s : u"%1 εγγραφές"_s.arg(imported);
+            ui.SetStatusText(u"Η εργασία ολοκληρώθηκε: %1 από το «%2»· το αρχείο ειδών φυλάχτηκε στο «%3»."_s
+                                 .arg(count, source, QDir::toNativeSeparators(file)));
+        }
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
         ui.ShowMessage(e.message());

@@ -111,10 +111,11 @@ void CreateSavesFolders(TUiPort &ui)
 
 void PostPendingEdits(TDmBrief &brief)
 {
+    // As browse mode does: a changed record is posted, a record inserted and never changed goes.
     for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                           brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
         if (editing(*ds))
-            ds->Post();
+            ds->CheckBrowseMode();
 }
 
 void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
@@ -137,7 +138,7 @@ void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const 
     writeFiles(brief, lookups, folder, [&ui](const QString &path) { ui.FileWritten(path); });
 }
 
-bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo)
 {
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())
@@ -166,6 +167,9 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     WriteWorkFiles(ui, brief, lookups, folder);
     ui.Hourglass(3000);
     ui.SetOfferSaved(true);
+    ui.SetStatusText(u"Η προσφορά αποθηκεύτηκε στο «%1»."_s.arg(QDir::toNativeSeparators(folder)));
+    if (savedTo)
+        *savedTo = folder;
     return true;
 }
 
@@ -206,17 +210,23 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     brief.cdsProsforesD->First();
 }
 
-bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
+bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, TReloadSource source)
 {
     if (!MayReplaceOffer(ui, brief, lookups))
         return false;
+    const bool medium = source == TReloadSource::SubmissionMedium;
     TChooserRequest request;
     request.startFolder = SavesFolder;
     request.showFileList = true;
+    request.captionSuffix = medium ? u" — ανάγνωση δισκέτας αποστολής"_s
+                                   : u" — ανάγνωση αποθηκευμένης προσφοράς"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     if (!answer)
         return false;
     ReloadWorkFolder(ui, brief, lookups, answer->folder);
+    const QString where = QDir::toNativeSeparators(WithTrailingSeparator(answer->folder));
+    ui.SetStatusText(medium ? u"Διαβάστηκε η δισκέτα αποστολής από το «%1»."_s.arg(where)
+                            : u"Διαβάστηκε η αποθηκευμένη προσφορά από το «%1»."_s.arg(where));
     return true;
 }
 
@@ -275,7 +285,7 @@ void SaveRecoveryCopy(TDmBrief &brief, TdmPromLookup &lookups)
     // An edit its rules refuse cannot be kept; the rest of the offer still can.
     for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                           brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
-        if (editing(*ds) && !IgnoringErrors([ds] { ds->Post(); }))
+        if (editing(*ds) && !IgnoringErrors([ds] { ds->CheckBrowseMode(); }))
             ds->Cancel();
 
     // Written beside the previous copy, which goes only once the new one is whole.

@@ -30,8 +30,9 @@ void CreateSavesFolders(TUiPort &ui);
 
 // The work-file save ("&Προσωρινή αποθήκευση προσφοράς..."): checks, numbering, the chooser in
 // SavesFolder with its path box, the writes, the hourglass. True when the files were written;
-// false when the user cancelled the chooser. Errors propagate.
-bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// false when the user cancelled the chooser. Errors propagate. The status bar says where the offer
+// went; savedTo, when given, receives that folder.
+bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo = nullptr);
 // The writes of the save into folder (ending in a separator): the tender's reference tables, the
 // offer, then the components and the version in guards that ignore their failure.
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);
@@ -44,8 +45,11 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage);
 
 // The work-file reload ("Α&νάγνωση αποθηκευμένης προσφοράς..." and the reading of a medium): asks
 // first when the offer in memory is unsaved, then the chooser in SavesFolder, then the reload.
-// False when nothing was read (question or chooser cancelled).
-bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups);
+// False when nothing was read (question or chooser cancelled). The chooser's caption and the status
+// bar name what is read: a work file or a submission medium.
+enum class TReloadSource { WorkFile, SubmissionMedium };
+bool ReloadWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups,
+                    TReloadSource source = TReloadSource::WorkFile);
 // The reload of a folder already chosen: lookups, offer, documents, participants, components,
 // version, in their guards; the offer counts as unsaved; the current participant's documents.
 void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder);

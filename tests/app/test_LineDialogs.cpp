@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -90,7 +91,10 @@ TEST_F(LineDialogs, ComponentsDialogControlsTitlesAndEditableParts)
     EXPECT_EQ(dialog->objectName(), u"frmComplexEidhPro"_s);
     EXPECT_EQ(dialog->windowTitle(), u"Εξαρτήματα και ανταλλακτικά ειδών"_s);
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(dialog->size(), QSize(770, 674));
+    // The design size is the least it opens with (as far as the screen allows); wider for its columns.
+    const int room = dialog->screen()->availableGeometry().width() - 8;
+    EXPECT_EQ(dialog->minimumWidth(), std::min(770, room));
+    EXPECT_GE(dialog->width(), std::min(770, room));
 
     const std::vector<TwwDBNavigator::TButton> tenButtons = {
         TwwDBNavigator::nbFirst,  TwwDBNavigator::nbPrior,  TwwDBNavigator::nbNext, TwwDBNavigator::nbLast,
@@ -233,7 +237,8 @@ TEST_F(LineDialogs, AgencyDialogHidesOnCloseAndKeepsFiltering)
     EXPECT_EQ(dialog->objectName(), u"frmAnalytikoForeon"_s);
     EXPECT_EQ(dialog->windowTitle(), u"Αιτήσεις ανά Φορέα"_s);
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(dialog->size(), QSize(910, 253));
+    EXPECT_GE(dialog->width(), std::min(910, dialog->screen()->availableGeometry().width() - 8));
+    EXPECT_EQ(dialog->height(), 253);
     EXPECT_EQ(dialog->Button1->text(), u"Έξοδος"_s);
     EXPECT_EQ(titles(dialog->wwDBGrid2), (QStringList{u"Αποθήκη"_s, u"Είδος"_s, u"Διελυθυνση"_s, u"Ποσότητα"_s}));
     EXPECT_EQ(widths(dialog->wwDBGrid2), (QList<int>{60, 10, 40, 10}));

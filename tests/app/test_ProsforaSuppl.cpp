@@ -93,9 +93,9 @@ TEST_F(MainWindowFixture, MenuItemsCaptionsShortcutsAndHints)
     const MenuCase cases[] = {
         {u"mniDiag", u"&Ανάγνωση προκήρυξης...", u"Ctrl+A",
          u"Χρησιμοποιείστε αυτό το μενού για να ανοίξετε για πρώτη φορά την προκύρηξη ενός διαγωνισμού"},
-        {u"mniSaveTemp", u"&Προσωρινή αποθήκευση προσφοράς...", u"",
+        {u"mniSaveTemp", u"&Προσωρινή αποθήκευση προσφοράς...", u"Ctrl+S",
          u"Χρησιμοποιήστε αυτό το μενού για να αποθηκεύσετε προσωρινά την προσφορά σας για να την επεξεργαστήτε μία άλλη μέρα"},
-        {u"mniTemoLoad", u"Α&νάγνωση αποθηκευμένης προσφοράς...", u"",
+        {u"mniTemoLoad", u"Α&νάγνωση αποθηκευμένης προσφοράς...", u"Ctrl+L",
          u"Ανακτήστε μία προσωρινά αποθηκευμένη προσφορά για να την επεξεργαστείτε"},
         {u"mniProsSave", u"&Δημιουργία δισκετών προσφοράς...", u"F9",
          u"Χρησιμοποιείστε αυτό το μενού για να δημιυοργήσετε τις δισκέτες οικονομικής και τεχνικής προσφοράς που θα αποστείλεται"},
@@ -126,6 +126,13 @@ TEST_F(MainWindowFixture, MenuItemsCaptionsShortcutsAndHints)
     EXPECT_EQ(menus, (QStringList{u"&Αρχείο"_s, u"&Εκτυπώσεις προσφορών"_s, u"Βοη&θητικά ειδών προμηθευτή"_s,
                                   u"&Βοήθεια"_s}));
     EXPECT_EQ(window->N1->title(), u"&Με εξαρτήματα"_s);
+    // No two commands share a key.
+    QList<QKeySequence> keys;
+    for (QAction *action : window->mnuMain->findChildren<QAction *>())
+        if (!action->shortcut().isEmpty()) {
+            EXPECT_FALSE(keys.contains(action->shortcut())) << action->shortcut().toString().toStdString();
+            keys << action->shortcut();
+        }
 }
 
 TEST_F(MainWindowFixture, OfferGridColumns)
@@ -210,7 +217,8 @@ TEST_F(MainWindowFixture, GeneralTabControls)
     EXPECT_TRUE(window->cbxwwDBLookupCombo1->ReadOnly());
     EXPECT_EQ(window->cbxwwDBLookupCombo1->LookupTable(), dmPromLookup->cdsDiagName);
     EXPECT_EQ(window->edtProsfDateSubmit->DisplayFormat(), u"dd/mm/yyyy"_s);
-    EXPECT_EQ(window->wwDBDateTimePicker1->DisplayFormat(), u"ddmmyyyy"_s);
+    // The period reads as every other date, in the system's format.
+    EXPECT_EQ(window->wwDBDateTimePicker1->DisplayFormat(), u"dd/mm/yyyy"_s);
     EXPECT_FALSE(window->wwDBDateTimePicker2->isEnabled());
     int mandatory = 0;
     for (QLabel *label : window->findChildren<QLabel *>())

@@ -119,7 +119,8 @@ TEST_F(CatalogueWindow, ImportThroughTheMenuSavesAndEnablesThePicker)
     window->mniImpSupplData->trigger();
     EXPECT_TRUE(boxes.Messages.isEmpty()) << boxes.Messages.join(u'\n').toStdString();
     EXPECT_TRUE(window->btnSupplData->isEnabled());
-    EXPECT_EQ(window->StatusPanel->text(), u"Η εργασία ολοκληρώθηκε."_s);
+    EXPECT_TRUE(window->StatusPanel->text().startsWith(u"Η εργασία ολοκληρώθηκε: 2 εγγραφές από το «"_s))
+        << window->StatusPanel->text().toStdString();
     EXPECT_TRUE(QFileInfo::exists(SupplDataPlace().file));
     EXPECT_EQ(shownCodes(window->grdMainSupplData), (QStringList{u"A2"_s, u"A1"_s}));
 
@@ -380,3 +381,37 @@ TEST_F(CatalogueWindow, SearchFromTheTabFiltersEveryView)
 }
 
 } // namespace
+
+TEST_F(CatalogueWindow, ASearchInForceIsShownWithAWayToEndIt)
+{
+    writeCatalogue({u"A1\tΓάντια latex\t1"_s, u"B1\tΣύριγγα\t2"_s, u"A2\tγάντια νιτριλίου\t3"_s});
+    open();
+    TfrmSuppEidoi *picker = openPicker();
+    const int tab = window->PageControl1->indexOf(window->TabSheet2);
+    EXPECT_TRUE(window->barSupplDataSearch->isHidden());
+    EXPECT_TRUE(picker->barSearch->isHidden());
+    EXPECT_EQ(window->PageControl1->tabText(tab), u"Αρχείο ειδών"_s);
+
+    TwwFilterDialog::ExecuteHook = [&](TwwFilterDialog &d) {
+        d.lstFields->setCurrentRow(1);   // the description
+        type(d.edtValue, u"γάντια"_s);
+        d.btnOk->click();
+        return d.result() == QDialog::Accepted;
+    };
+    picker->Button2->click();
+    EXPECT_EQ(shownCodes(picker->grdSupplData).size(), 2);
+    for (TSearchInForceBar *bar : {window->barSupplDataSearch, picker->barSearch}) {
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(bar->lblSearch->text().contains(u"«γάντια»"_s)) << bar->lblSearch->text().toStdString();
+        EXPECT_TRUE(bar->lblSearch->text().contains(u"2 από 3"_s)) << bar->lblSearch->text().toStdString();
+    }
+    EXPECT_EQ(window->PageControl1->tabText(tab), u"Αρχείο ειδών (αναζήτηση)"_s);
+
+    // One click shows every item again, in the tab and in the picker.
+    picker->barSearch->btnClearSearch->click();
+    EXPECT_EQ(shownCodes(picker->grdSupplData).size(), 3);
+    EXPECT_EQ(shownCodes(window->grdMainSupplData).size(), 3);
+    EXPECT_TRUE(window->barSupplDataSearch->isHidden());
+    EXPECT_TRUE(picker->barSearch->isHidden());
+    EXPECT_EQ(window->PageControl1->tabText(tab), u"Αρχείο ειδών"_s);
+}

@@ -110,7 +110,7 @@ TEST_F(WindowCommands, SaveThenReloadAndReadAMediumFromTheMenu)
     choices.push_back(path(u"work/typed"_s));
     window->mniTemoLoad->trigger();
     EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
-    EXPECT_EQ(captions.back(), u"Επιλογή θέσης"_s);
+    EXPECT_EQ(captions.back(), u"Επιλογή θέσης — ανάγνωση αποθηκευμένης προσφοράς"_s);
     EXPECT_FALSE(window->FOfferSaved);
     EXPECT_EQ(window->wwDBGrid2->model()->rowCount(), 4);
     EXPECT_FALSE(window->btnExar->isHidden());
@@ -136,8 +136,11 @@ TEST_F(WindowCommands, MediaFromTheMenuWithEveryAnswerYes)
     EXPECT_EQ(window->wwDBGrid2->model()->rowCount(), 2);
     for (const QString &folder : {path(u"economic/"_s), path(u"technical/"_s), SavesFolderOikonomiki, SavesFolderTexniki})
         EXPECT_TRUE(QFile::exists(folder + u"cdsProsforesD"_s)) << folder.toStdString();
-    EXPECT_EQ(captions, (QStringList{u"Επιλογή θέσης"_s, u"Επιλογή θέσης"_s, u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s,
-                                     u"Επιλογή θέσης"_s, u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s}));
+    EXPECT_EQ(captions, (QStringList{u"Επιλογή θέσης — ανάγνωση προκήρυξης"_s,
+                                     u"Επιλογή θέσης — δισκέτα οικονομικής προσφοράς"_s,
+                                     u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s,
+                                     u"Επιλογή θέσης — δισκέτα τεχνικής προσφοράς"_s,
+                                     u"Επιλογή θέσης (Αρχειοθέτηση προσφοράς)"_s}));
 }
 
 TEST_F(WindowCommands, UnsavedOfferIsKeptUnlessTheUserSaysNo)

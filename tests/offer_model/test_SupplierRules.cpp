@@ -193,6 +193,11 @@ TEST_F(SupplierRules, CancellingANewSupplierGoesBackToTheDocumentsOfTheCurrentOn
     EXPECT_EQ(docs().RecordCount(), 3);
     for (const QString &line : visibleDocs())
         EXPECT_EQ(line.section(u':', 2), u"111111111"_s);
+    // The documents the insert made went with it: none is left under the cancelled key.
+    docs().SetFiltered(false);
+    EXPECT_EQ(docs().RecordCount(), 3);
+    for (docs().First(); !docs().Eof(); docs().Next())
+        EXPECT_NE(value(docs(), u"RECSN"_s).toLongLong(), cancelled);
 }
 
 TEST_F(SupplierRules, CancellingTheInsertOfTheOnlySupplierAsksForTheData)

@@ -88,7 +88,11 @@ TEST_F(OfferMedia, EconomicHoldsThePricedLinesTechnicalTheSameLinesAtZero)
     EXPECT_FALSE(ui.requests[1].showPathBox);
     EXPECT_EQ(ui.requests[2].startFolder, SavesFolderOikonomiki);
     EXPECT_EQ(ui.requests[2].captionSuffix, QStringLiteral(" (Αρχειοθέτηση προσφοράς)"));
-    EXPECT_EQ(ui.requests[3].startFolder, QDir::rootPath());
+    // The technical medium's chooser: a removable volume or the documents, never the root.
+    EXPECT_EQ(ui.requests[3].startFolder, TechnicalMediumStartFolder());
+    EXPECT_NE(ui.requests[3].startFolder, QDir::rootPath());
+    EXPECT_EQ(ui.requests[1].captionSuffix, QStringLiteral(" — δισκέτα οικονομικής προσφοράς"));
+    EXPECT_EQ(ui.requests[3].captionSuffix, QStringLiteral(" — δισκέτα τεχνικής προσφοράς"));
     EXPECT_EQ(ui.requests[4].startFolder, SavesFolderTexniki);
     EXPECT_EQ(SavesFolder, dir.filePath(QStringLiteral("docs/ORVEL/SAVES/")));
 

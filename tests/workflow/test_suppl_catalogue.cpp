@@ -321,8 +321,13 @@ TEST_F(SupplCatalogue, ImportCommandShowsProgressAndSaves)
     write(u"items.txt"_s, "L1\nL2\n");
     ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
     ImportSupplData(ui, catalogue(), file);
-    EXPECT_EQ(ui.statusTexts, (QStringList{u"Εισήχθησαν 1 εγγραφές."_s, u"Εισήχθησαν 2 εγγραφές."_s,
-                                           u"Η εργασία ολοκληρώθηκε."_s}));
+    ASSERT_EQ(ui.statusTexts.size(), 4);
+    EXPECT_EQ(ui.statusTexts.mid(0, 3), (QStringList{u"Εισήχθησαν 1 εγγραφές."_s, u"Εισήχθησαν 2 εγγραφές."_s,
+                                                     u"Η εργασία ολοκληρώθηκε."_s}));
+    // Last, what came in from where and where the catalogue is kept.
+    EXPECT_EQ(ui.statusTexts.back(),
+              u"Η εργασία ολοκληρώθηκε: 2 εγγραφές από το «%1»· το αρχείο ειδών φυλάχτηκε στο «%2»."_s.arg(
+                  QDir::toNativeSeparators(dir.filePath(u"items.txt"_s)), QDir::toNativeSeparators(file)));
     LoadSupplData(catalogue(), {file, {}});
     EXPECT_EQ(codes(), (QStringList{u"A"_s, u"L1"_s, u"L2"_s}));
 }

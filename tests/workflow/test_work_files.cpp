@@ -351,3 +351,40 @@ TEST_F(RecoveryCopy, NothingWithoutAnOffer)
 }
 
 } // namespace
+
+namespace {
+
+using StatusAfterCommands = WorkFixture;
+
+TEST_F(StatusAfterCommands, SaveReloadAndTenderSayWhatHappenedAndWhere)
+{
+    readTender(3, false);
+    ASSERT_FALSE(ui.statusTexts.isEmpty());
+    EXPECT_TRUE(ui.statusTexts.back().startsWith(QStringLiteral("Διαβάστηκε η προκήρυξη από το «")))
+        << ui.statusTexts.back().toStdString();
+    EXPECT_EQ(ui.requests.back().captionSuffix, QStringLiteral(" — ανάγνωση προκήρυξης"));
+
+    saveTo(QStringLiteral("kept"));
+    const QString kept = QDir::toNativeSeparators(dir.filePath(QStringLiteral("kept")) + u'/');
+    EXPECT_EQ(ui.statusTexts.back(), QStringLiteral("Η προσφορά αποθηκεύτηκε στο «%1».").arg(kept));
+
+    struct Case {
+        TReloadSource source;
+        const char16_t *caption;
+        const char16_t *status;
+    };
+    const Case cases[] = {
+        {TReloadSource::WorkFile, u" — ανάγνωση αποθηκευμένης προσφοράς",
+         u"Διαβάστηκε η αποθηκευμένη προσφορά από το «%1»."},
+        {TReloadSource::SubmissionMedium, u" — ανάγνωση δισκέτας αποστολής", u"Διαβάστηκε η δισκέτα αποστολής από το «%1»."},
+    };
+    for (const Case &c : cases) {
+        ui.offerSaved = true;
+        ui.answerFolder(dir.filePath(QStringLiteral("kept")));
+        ASSERT_TRUE(ReloadWorkFile(ui, *brief, *lookups, c.source));
+        EXPECT_EQ(ui.requests.back().captionSuffix, QString::fromUtf16(c.caption));
+        EXPECT_EQ(ui.statusTexts.back(), QString::fromUtf16(c.status).arg(kept));
+    }
+}
+
+} // namespace
