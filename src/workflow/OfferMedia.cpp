@@ -32,10 +32,9 @@ bool priced(const TField *field)
 // carry the prices that the zeroing replaced. Records added since the offer was read stay marked
 // as inserted, with their entries in the log, so that the office's software receives the same
 // records as it would from the full log.
-packet::DataPacket withoutEarlierVersions(const packet::DataPacket &full)
+packet::DataPacket withoutEarlierVersions(packet::DataPacket p)
 {
-    packet::DataPacket p = full;
-    p.rows = currentRows(full);
+    p.rows = currentRows(p);
     QList<qint64> log;
     for (std::size_t i = 0; i < p.rows.size(); ++i) {
         packet::Row &row = p.rows[i];
@@ -131,6 +130,7 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     bool offered = false;
     {
         TControlsGuard held(lines);
+        TScrollsFolded scrolls(lines);
         for (lines.First(); !lines.Eof() && !offered; lines.Next())
             offered = quantity->AsFloat() != 0 && price->AsFloat() != 0;
     }
@@ -154,6 +154,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
     TControlsGuard held(lines);
+    TScrollsFolded scrolls(lines);
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
     while (!lines.Eof()) {
@@ -171,6 +172,7 @@ void zeroLinePrices(TDmBrief &brief)
     TField *price = F(lines, u"EIDOS_PRICE");
     TField *vat = F(lines, u"EIDOS_HAS_FPA");
     TControlsGuard held(lines);
+    TScrollsFolded scrolls(lines);
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
         supplierPrice->SetAsFloat(0);
@@ -216,6 +218,8 @@ void copyTechnicalTexts(TDmBrief &brief)
         if (!current.isNull())
             components.Locate(u"RECSN"_s, current);
     });
+    // Each move to a component would filter the spare parts to it: once, on the way back, is enough.
+    TEventSuspended scrolls(components.AfterScroll);
     components.SetFiltered(false);
     for (components.First(); !components.Eof(); components.Next()) {
         const auto found = texts.constFind(key(item->AsVariant(), aa->AsVariant()));

@@ -232,7 +232,21 @@ QChar SystemDecimalSeparator()
     return point.isEmpty() ? u'.' : point.front();
 }
 
-void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSeparator)
+namespace {
+
+// The fields an import line fills, found once for a whole file. A target without a price or a
+// currency field takes the other values.
+struct TImportFields {
+    TField *code, *description, *price, *unit, *currency;
+    explicit TImportFields(TovClient &target)
+        : code(target.FieldByName(u"CodeEidosSuppl"_s)), description(target.FieldByName(u"DescEidosSuppl"_s)),
+          price(target.FindField(u"Price"_s)), unit(target.FieldByName(u"Monada"_s)),
+          currency(target.FindField(u"Nomisma"_s))
+    {
+    }
+};
+
+void addImportLine(const QString &line, TovClient &target, const TImportFields &fields, QChar decimalSeparator)
 {
     const QString code = trimmed(GetTabColumn(line, 0, kCodeLimit));
     const QString description = trimmed(GetTabColumn(line, 1, kDescLimit));
@@ -241,15 +255,17 @@ void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSepar
     const QString unit = trimmed(GetTabColumn(line, 4, kUnitLimit));
 
     target.Insert();
-    target.FieldByName(u"CodeEidosSuppl"_s)->SetAsString(code);
-    target.FieldByName(u"DescEidosSuppl"_s)->SetAsString(description);
+    fields.code->SetAsString(code);
+    fields.description->SetAsString(description);
     try {
-        target.FieldByName(u"Price"_s)->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
+        if (fields.price)
+            fields.price->SetAsFloat(static_cast<double>(RoundDecimals(2, price)));
     } catch (const EDatabaseError &) {   // a price too large to round stays empty
     }
-    target.FieldByName(u"Monada"_s)->SetAsString(unit);
+    fields.unit->SetAsString(unit);
     try {
-        target.FieldByName(u"Nomisma"_s)->SetAsInteger(currency);
+        if (fields.currency)
+            fields.currency->SetAsInteger(currency);
     } catch (const EDatabaseError &) {
     }
     target.Post();
@@ -296,6 +312,161 @@ int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSepa
 
 } // namespace
 
+// What an import reads of a line: the first five columns, each to twice its limit (a character
+// outside the code page may take two code units and become one), without the CRs that a line
+// loses anyway. When a sixth column began, the tab before it stays, so that text read later
+// goes to it and not to the fifth.
+QString importedPart(QString text)
+{
+    text.remove(u'\r');
+    const int limits[] = {kCodeLimit, kDescLimit, kPriceLimit, kCurrencyLimit, kUnitLimit};
+    QString kept;
+    qsizetype start = 0;
+    for (const int limit : limits) {
+        const qsizetype tab = text.indexOf(u'\t', start);
+        const qsizetype stop = tab < 0 ? text.size() : tab;
+        kept += QStringView(text).mid(start, std::min(stop - start, 2 * (qsizetype(limit) + 1)));
+        if (tab < 0)
+            return kept;
+        kept += u'\t';
+        start = tab + 1;
+    }
+    return kept;
+}
+
+// An import file read as a stream of lines, a block at a time: memory holds a block and the line
+// being read, and of a line longer than that only what the import reads of it. The encoding is
+// told as DecodeSupplDataText tells it; text ends at the end of the file or at a Ctrl+Z.
+class TImportLines {
+public:
+    TImportLines(QFile &file, const QString &name) : m_file(file), m_name(name)
+    {
+        const QByteArray start = m_file.peek(3);
+        failOnError();
+        if (start.startsWith("\xEF\xBB\xBF"))
+            begin(QStringConverter::Utf8, 3);
+        else if (start.startsWith("\xFF\xFE"))
+            begin(QStringConverter::Utf16LE, 2);
+        else if (start.startsWith("\xFE\xFF"))
+            begin(QStringConverter::Utf16BE, 2);
+        else if (wholeFileIsUtf8())
+            begin(QStringConverter::Utf8, 0);
+        else
+            m_cp1253 = true;   // every byte has a character there
+    }
+
+    // The next line, without its LF; false once the text is over.
+    bool next(QString &line)
+    {
+        for (;;) {
+            const qsizetype lf = m_text.indexOf(u'\n', m_searchFrom);
+            if (lf >= 0) {
+                line = finish(QStringView(m_text).mid(m_pos, lf - m_pos));
+                m_pos = m_searchFrom = lf + 1;
+                return true;
+            }
+            if (m_ended) {
+                if (m_pos >= m_text.size() && !m_cut)
+                    return false;
+                line = finish(QStringView(m_text).mid(m_pos));
+                m_pos = m_searchFrom = m_text.size();
+                return true;
+            }
+            m_searchFrom = m_text.size();
+            readBlock();
+        }
+    }
+
+private:
+    static constexpr qint64 kBlock = 256 * 1024;
+
+    void begin(QStringConverter::Encoding encoding, qint64 skip)
+    {
+        m_decoder = QStringDecoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+        if (!m_file.seek(skip))
+            failOnError(true);
+    }
+
+    bool wholeFileIsUtf8()
+    {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        for (;;) {
+            const QByteArray bytes = m_file.read(kBlock);
+            failOnError();
+            if (bytes.isEmpty())
+                break;
+            (void)QString(utf8(bytes));
+            if (utf8.hasError())
+                break;
+        }
+        if (!m_file.seek(0))
+            failOnError(true);
+        return !utf8.hasError();
+    }
+
+    void readBlock()
+    {
+        // What was read is dropped; a line that grows past a few blocks keeps only what is read of it.
+        m_text.remove(0, m_pos);
+        m_searchFrom -= m_pos;
+        m_pos = 0;
+        if (m_text.size() > 4 * kBlock) {
+            m_head = importedPart(m_head + m_text);
+            m_cut = true;
+            m_text.clear();
+            m_searchFrom = 0;
+        }
+        const QByteArray bytes = m_file.read(kBlock);
+        failOnError();
+        if (bytes.isEmpty()) {
+            m_ended = true;
+            return;
+        }
+        QString text = m_cp1253 ? decodeCp1253(bytes) : QString(m_decoder(bytes));
+        // Ctrl+Z ends the text, as it ends a text file on the systems these files come from.
+        if (const qsizetype eof = text.indexOf(QChar(26)); eof >= 0) {
+            text.truncate(eof);
+            m_ended = true;
+        }
+        m_text += text;
+    }
+
+    // A line as the import reads it: in the code page, a CR before the LF or elsewhere dropped.
+    QString finish(QStringView rest)
+    {
+        QString line = keepToCodePage(m_cut ? m_head + rest.toString() : rest.toString());
+        m_head.clear();
+        m_cut = false;
+        if (line.contains(u'\r'))
+            line.remove(u'\r');
+        return line;
+    }
+
+    void failOnError(bool always = false)
+    {
+        if (always || m_file.error() != QFileDevice::NoError)
+            throw EFileError(u"Σφάλμα κατά την ανάγνωση του αρχείου «%1»."_s.arg(QDir::toNativeSeparators(m_name)));
+    }
+
+    QFile &m_file;
+    QString m_name;
+    QStringDecoder m_decoder;
+    bool m_cp1253 = false;
+    bool m_ended = false;
+    QString m_head;           // what is kept of the start of an overlong line
+    bool m_cut = false;       // the line being read is overlong: m_head holds its start
+    QString m_text;           // decoded text not yet handed out, from m_pos on
+    qsizetype m_pos = 0;
+    qsizetype m_searchFrom = 0;
+};
+
+} // namespace
+
+void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSeparator)
+{
+    addImportLine(line, target, TImportFields(target), decimalSeparator);
+}
+
 int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar decimalSeparator,
                         const std::function<void(int)> &progress, const std::function<void()> &closed)
 {
@@ -318,32 +489,17 @@ int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar dec
         return count;
     }
     try {
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            throw EFileError(u"Σφάλμα κατά την ανάγνωση του αρχείου «%1»."_s.arg(QDir::toNativeSeparators(textFile)));
-        in.close();
-        QString text = DecodeSupplDataText(bytes);
-        // Ctrl+Z ends the text, as it ends a text file on the systems these files come from.
-        if (const qsizetype eof = text.indexOf(QChar(26)); eof >= 0)
-            text.truncate(eof);
-
+        TImportLines lines(in, textFile);
+        const TImportFields fields(catalogue);
         TControlsGuard quiet(catalogue);
-        const QStringView all(text);
-        qsizetype start = 0;
-        while (start < all.size()) {
-            qsizetype end = all.indexOf(u'\n', start);
-            if (end < 0)
-                end = all.size();
-            // A CR before the LF ends the line with it; a CR elsewhere is dropped.
-            QString line = all.mid(start, end - start).toString();
-            if (line.contains(u'\r'))
-                line.remove(u'\r');
-            AddSupplDataLine(line, catalogue, decimalSeparator);
+        QString line;
+        while (lines.next(line)) {
+            addImportLine(line, catalogue, fields, decimalSeparator);
             ++count;
             if (progress)
                 progress(count);
-            start = end + 1;
         }
+        in.close();
     } catch (...) {
         in.close();
         if (closed)

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,4 +82,24 @@ public:
 
 private:
     std::function<void()> m_action;
+};
+
+// Holds back a dataset's AfterScroll while a workflow walks its records, and fires it once when
+// the guard goes, on the record the walk left current: what follows the current record (the
+// filter of the records below it, an open components window) is rebuilt once, not per record.
+class TScrollsFolded {
+public:
+    explicit TScrollsFolded(TovClient &dataSet) : m_dataSet(dataSet), m_suspended(std::in_place, dataSet.AfterScroll) {}
+    ~TScrollsFolded()
+    {
+        m_suspended.reset();
+        if (m_dataSet.Active() && m_dataSet.AfterScroll)
+            IgnoringErrors([this] { m_dataSet.AfterScroll(m_dataSet); });
+    }
+    TScrollsFolded(const TScrollsFolded &) = delete;
+    TScrollsFolded &operator=(const TScrollsFolded &) = delete;
+
+private:
+    TovClient &m_dataSet;
+    std::optional<TEventSuspended> m_suspended;
 };

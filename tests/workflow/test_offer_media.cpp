@@ -1,6 +1,7 @@
 #include "WorkFixture.h"
 
 #include "DataFiles.h"
+#include "LineTools.h"
 #include "OfferMedia.h"
 
 #include <QDate>
@@ -176,6 +177,79 @@ TEST_F(OfferMedia, EachMediumAndItsArchiveReloadToTheSameOffer)
             EXPECT_TRUE(fromMedium[i] == fromArchive[i]) << all[i]->Name.toStdString() << "\nMEDIUM\n" << fromMedium[i]
                                                          << "\nARCHIVE\n" << fromArchive[i];
     }
+}
+
+// Many components with spare parts, and the components view open on a line: the technical
+// medium holds every spare part and component of the economic one, the spare parts at zero and
+// the components with the tender's text, all else alike; the view is as it was, and the window
+// that follows the current line is refreshed a few times in all, not once per line.
+TEST_F(OfferMedia, ComponentsAndSparePartsOfAWholeOfferReachTheTechnicalMedium)
+{
+    prepare();
+    TovClient &lines = *brief->cdsProsforesD;
+    TovClient &components = *brief->cdsProsfEidhExa;
+    TovClient &parts = *brief->cdsProsfEidhAntal;
+    for (const TRecord *r : components.AllRecords()) {
+        const QVariant key = components.RecordValue(r, F(components, "RECSN"));
+        ASSERT_TRUE(components.Locate(QStringLiteral("RECSN"), key));
+        for (int n = 1; n <= 2; ++n) {
+            parts.Append();
+            F(parts, "DESCEIDOSSUPPL")->SetAsString(QStringLiteral("Ανταλλακτικό %1").arg(n));
+            F(parts, "EIDOS_PRICE_PROM")->SetAsFloat(1.25 * n);
+            F(parts, "FPA")->SetAsInteger(13);
+            parts.Post();
+        }
+    }
+    const int partCount = static_cast<int>(parts.AllRecords().size());
+    ASSERT_EQ(partCount, 1 + 2 * componentCount);
+    lines.SetRecNo(3);
+    FilterComponents(*brief);
+    components.Last();
+    const QString componentsFilter = components.Filter();
+    const QVariant currentComponent = F(components, "RECSN")->AsVariant();
+    const QString partsFilter = parts.Filter();
+    int refreshes = 0;
+    brief->OnRefreshComponents = [&] { ++refreshes; };
+
+    ASSERT_TRUE(writeAll());
+
+    const auto economicParts = file(economic, "cdsProsfEidhAntal");
+    const auto technicalParts = file(technical, "cdsProsfEidhAntal");
+    ASSERT_EQ(static_cast<int>(economicParts.rows.size()), partCount);
+    ASSERT_EQ(technicalParts.rows.size(), economicParts.rows.size());
+    ASSERT_EQ(technicalParts.fields.size(), economicParts.fields.size());
+    for (std::size_t r = 0; r < economicParts.rows.size(); ++r) {
+        for (std::size_t i = 0; i < economicParts.fields.size(); ++i) {
+            const QString name = economicParts.fields[i].name;
+            const QVariant &value = technicalParts.rows[r].values[i];
+            if (name == QLatin1String("EIDOS_PRICE_PROM") || name == QLatin1String("FPA"))
+                EXPECT_EQ(value.toDouble(), 0.0) << r;
+            else
+                EXPECT_EQ(value, economicParts.rows[r].values[i]) << r << ' ' << name.toStdString();
+        }
+    }
+    const auto economicComponents = file(economic, "cdsProsfEidhExa");
+    const auto technicalComponents = file(technical, "cdsProsfEidhExa");
+    ASSERT_EQ(static_cast<int>(technicalComponents.rows.size()), componentCount);
+    ASSERT_EQ(technicalComponents.rows.size(), economicComponents.rows.size());
+    for (std::size_t r = 0; r < economicComponents.rows.size(); ++r) {
+        for (std::size_t i = 0; i < economicComponents.fields.size(); ++i) {
+            const QString name = economicComponents.fields[i].name;
+            const QVariant &value = technicalComponents.rows[r].values[i];
+            if (name == QLatin1String("EIDOS_TECHICAL"))
+                EXPECT_EQ(value.toString(), QStringLiteral("Σύμφωνα με τις τεχνικές προδιαγραφές του είδους.")) << r;
+            else
+                EXPECT_EQ(value, economicComponents.rows[r].values[i]) << r << ' ' << name.toStdString();
+        }
+    }
+
+    EXPECT_EQ(components.Filter(), componentsFilter);
+    EXPECT_TRUE(components.Filtered());
+    EXPECT_EQ(F(components, "RECSN")->AsVariant(), currentComponent);
+    EXPECT_EQ(parts.Filter(), partsFilter);
+    EXPECT_TRUE(parts.Filtered());
+    EXPECT_GE(refreshes, 1);
+    EXPECT_LE(refreshes, 6);
 }
 
 TEST_F(OfferMedia, ChecksComeInOrder)

@@ -230,6 +230,49 @@ TEST_F(SupplCatalogue, SpreadsheetsByPosition)
     }
 }
 
+// A file is read a block at a time: what crosses a block, or fills many, comes out as if the
+// file had been read whole, and a line of megabytes gives the record of its first columns.
+TEST_F(SupplCatalogue, LinesAndTextsLongerThanWhatIsReadAtOnce)
+{
+    const QByteArray filler(3 * 1024 * 1024, 'x');
+    const QString greekFiller = QString(400 * 1024, u'β');
+    QByteArray mixed = (u"Κ1\tα\n"_s).toUtf8() + filler + '\n' + "K2\tb\n";
+    mixed += "\xE1\tz\n";   // a byte that is no UTF-8, far into the file: all of it is code page 1253
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList codes;       // in file order
+        Item last;               // the last line's record
+    };
+    const Case cases[] = {
+        {"an overlong line: its first five columns, a sixth ignored",
+         "A\tx\n" + filler + "\t" + filler + "\t2,5\r\t" + filler + "\tkg" + filler + "\t" + filler + "\r\n",
+         {u"A"_s, QString(20, u'x')}, {QString(20, u'x'), QString(31, u'x'), 2.5, 1, u"kg"_s + QString(18, u'x')}},
+        {"an overlong last line without an LF", "A\n" + filler + "\tlast", {u"A"_s, QString(20, u'x')},
+         {QString(20, u'x'), u"last"_s, 0.0, 1, u""_s}},
+        {"Greek text in UTF-16 across blocks",
+         [&] {
+             QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+             return QByteArray(enc(greekFiller + u"\tδ\r\nΚ2\tγ\t3,5\r\n"_s));
+         }(),
+         {QString(20, u'β'), u"Κ2"_s}, {u"Κ2"_s, u"γ"_s, 3.5, 1, u""_s}},
+        {"a byte that is no UTF-8 after many blocks", mixed, {decodeCp1253("\xCE\x9A") + u'1', QString(20, u'x'), u"K2"_s, decodeCp1253("\xE1")},
+         {decodeCp1253("\xE1"), u"z"_s, 0.0, 1, u""_s}},
+        {"Ctrl+Z after many blocks", "A\n" + filler + "\n\x1A" "B\n", {u"A"_s, QString(20, u'x')},
+         {QString(20, u'x'), u""_s, 0.0, 1, u""_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue().CreateDataSet();
+        EXPECT_EQ(ImportSupplDataFile(catalogue(), write(u"in.txt"_s, c.bytes), u','), c.codes.size());
+        QStringList expected = c.codes;
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(codes(), expected);
+        catalogue().First();
+        EXPECT_EQ(current(), c.last);
+    }
+}
+
 TEST_F(SupplCatalogue, StartUpLoadReversesAndMatchesFieldsByName)
 {
     // A file of another shape: no Monada, a field the catalogue does not know, pending changes.
