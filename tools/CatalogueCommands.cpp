@@ -3,18 +3,29 @@
 
 #include "BriefData.h"
 #include "DataModules.h"
+#include "Errors.h"
 #include "SupplCatalogue.h"
 
 #include <QFileInfo>
 
 namespace tool {
 
+namespace {
+constexpr std::chrono::milliseconds kOwnerWait(5000);
+}
+
 int importCatalogueCommand(const QStringList &args)
 {
     if (args.size() != 2)
-        throw UsageError(QStringLiteral("a text file and a catalogue file are needed"));
-    const QString &textFile = args.at(0);
-    const QString &catalogueFile = args.at(1);
+        throw UsageError(QStringLiteral("χρειάζονται ένα αρχείο κειμένου και ένα αρχείο ειδών"));
+    const QString textFile = CallerPath(args.at(0));
+    const QString catalogueFile = CallerPath(args.at(1));
+
+    // The catalogue is read, added to and written by one owner at a time: a window that has it
+    // open keeps it, and the tool waits a little for it before giving up.
+    TSupplDataOwner owner(catalogueFile);
+    if (!owner.Acquire(kOwnerWait))
+        throw EFileError(SupplDataBusyText(catalogueFile));
 
     CreateDataModules();
     TovClient &catalogue = *DmBrief->cdsSupplData;
@@ -25,8 +36,8 @@ int importCatalogueCommand(const QStringList &args)
     else
         LoadSupplData(catalogue, {catalogueFile, {}});
     const int count = ImportSupplDataFile(catalogue, textFile, SystemDecimalSeparator());
-    SaveSupplData(catalogue, catalogueFile);
-    printOut((QStringLiteral(u"Εισήχθησαν %1 εγγραφές.").arg(count) + u'\n').toUtf8());
+    SaveSupplData(catalogue, owner);
+    printOut((SupplDataImportedText(count) + u'\n').toUtf8());
     return kExitOk;
 }
 

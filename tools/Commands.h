@@ -43,6 +43,11 @@ int printCommand(const QStringList &args);
 int exportLinesCommand(const QStringList &args);
 int importLinesCommand(const QStringList &args);
 
+// The folder the tool was started in, and a command-line path resolved against it (an absolute
+// path stays as it is). Commands resolve their paths with it before doing anything else.
+void SetCallerFolder(const QString &folder);
+QString CallerPath(const QString &path);
+
 // Output helpers: UTF-8 to stdout, and one error line to stderr.
 void printOut(const QByteArray &utf8);
 void printError(const QString &message);

@@ -16,26 +16,26 @@ int convertCommand(const QStringList &args)
         const QString &arg = args[i];
         if (arg == u"--to" || arg == u"--level") {
             if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("%1 needs a value").arg(arg));
+                throw UsageError(QStringLiteral("το %1 θέλει τιμή").arg(arg));
             (arg == u"--to" ? to : level) = args[++i];
         } else if (arg == u"--utf8") {
             utf8 = true;
         } else if (arg.startsWith(u"--")) {
-            throw UsageError(QStringLiteral("unknown option %1").arg(arg));
+            throw UsageError(QStringLiteral("άγνωστη επιλογή %1").arg(arg));
         } else {
             files << arg;
         }
     }
     if (files.size() != 2)
-        throw UsageError(QStringLiteral("give an input and an output file"));
+        throw UsageError(QStringLiteral("δώστε ένα αρχείο εισόδου και ένα αρχείο εξόδου"));
     if (to != u"binary" && to != u"xml" && to != u"container")
-        throw UsageError(QStringLiteral("--to must be binary, xml or container"));
+        throw UsageError(QStringLiteral("το --to παίρνει binary, xml ή container"));
     static const std::pair<const char16_t *, TCompressionLevel> levels[] = {
         {u"0", clNone}, {u"1", clFastest}, {u"6", clDefault}, {u"9", clMax}};
     const auto found = std::find_if(std::begin(levels), std::end(levels),
                                     [&](const auto &l) { return level == QStringView(l.first); });
     if (found == std::end(levels))
-        throw UsageError(QStringLiteral("--level must be 0, 1, 6 or 9"));
+        throw UsageError(QStringLiteral("το --level παίρνει 0, 1, 6 ή 9"));
 
     const packet::DataPacket packet = loadPacketFile(files[0]);
     if (to == u"binary")

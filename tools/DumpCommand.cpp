@@ -106,14 +106,14 @@ int dumpCommand(const QStringList &args)
         if (arg == u"--json")
             asJson = true;
         else if (arg.startsWith(u"--"))
-            throw UsageError(QStringLiteral("unknown option %1").arg(arg));
+            throw UsageError(QStringLiteral("άγνωστη επιλογή %1").arg(arg));
         else if (path.isEmpty())
             path = arg;
         else
-            throw UsageError(QStringLiteral("one file only"));
+            throw UsageError(QStringLiteral("ένα αρχείο μόνο"));
     }
     if (path.isEmpty())
-        throw UsageError(QStringLiteral("no file given"));
+        throw UsageError(QStringLiteral("δεν δόθηκε αρχείο"));
     PacketFormat format = PacketFormat::Binary;
     const packet::DataPacket packet = loadPacketFile(path, &format);
     const std::vector<packet::Row> rows = currentRows(packet);

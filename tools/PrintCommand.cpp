@@ -67,17 +67,17 @@ int printCommand(const QStringList &args)
         else if (source.isEmpty() && !args[i].startsWith(u"--"))
             source = args[i];
         else
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(args[i]));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(args[i]));
     }
     if (source.isEmpty() || report.isEmpty() || pdf.isEmpty())
-        throw UsageError(QStringLiteral("SRC, --report and --pdf are all needed"));
+        throw UsageError(QStringLiteral("χρειάζονται και τα τρία: η ΠΗΓΗ, το --report και το --pdf"));
     if (!TDtmreport::RoutineNames().contains(report))
-        throw UsageError(QStringLiteral("unknown report '%1'; one of: %2")
+        throw UsageError(QStringLiteral("άγνωστη εκτύπωση «%1»· μία από τις: %2")
                              .arg(report, TDtmreport::RoutineNames().join(u", ")));
 
     const auto app = guiApplication();
-    const QString outFile = QFileInfo(pdf).absoluteFilePath();
-    const QString folder = QFileInfo(source).absoluteFilePath();
+    const QString outFile = CallerPath(pdf);
+    const QString folder = CallerPath(source);
     if (!QFileInfo(folder).isDir())
         throw EFileError(QStringLiteral("Ο φάκελος «%1» δεν υπάρχει.").arg(source));
 

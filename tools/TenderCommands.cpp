@@ -84,16 +84,16 @@ int makeDemoTenderCommand(const QStringList &args)
             bool ok = false;
             lines = args[++i].toInt(&ok);
             if (!ok || lines < 1 || lines > 1000000)
-                throw UsageError(QStringLiteral("--lines needs a number from 1 to 1000000"));
+                throw UsageError(QStringLiteral("το --lines παίρνει αριθμό από 1 έως 1000000"));
         } else if (out.isEmpty() && !args[i].startsWith(u"--")) {
             out = args[i];
         } else {
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(args[i]));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(args[i]));
         }
     }
     if (out.isEmpty())
-        throw UsageError(QStringLiteral("the output folder is missing"));
-    WriteDemoTender(out, lines, composite);
+        throw UsageError(QStringLiteral("λείπει ο φάκελος εξόδου"));
+    WriteDemoTender(CallerPath(out), lines, composite);
     return kExitOk;
 }
 
@@ -146,13 +146,13 @@ int openTenderCommand(const QStringList &args)
         else if (folder.isEmpty() && !a.startsWith(u"--"))
             folder = a;
         else
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(a));
     }
     if (folder.isEmpty())
-        throw UsageError(QStringLiteral("the package folder is missing"));
+        throw UsageError(QStringLiteral("λείπει ο φάκελος της προκήρυξης"));
 
     CreateDataModules();
-    HeadlessUi ui(QFileInfo(folder).absoluteFilePath());
+    HeadlessUi ui(CallerPath(folder));
     bool completed = false;
     try {
         completed = ReadTenderPackage(ui, *DmBrief, *dmPromLookup);

@@ -4,6 +4,7 @@
 
 #include "BriefData.h"
 #include "CheckMedium.h"
+#include "ComRout.h"
 #include "DataModules.h"
 #include "Errors.h"
 #include "JsonOut.h"
@@ -75,29 +76,31 @@ private:
 };
 
 // Folder arguments and flags: positional folders in order, "--name VALUE" options, "--flag" flags.
+// Every folder and option value is a path, resolved against the caller's folder at once.
 struct Arguments {
     QStringList folders;
     QHash<QString, QString> options;
     QSet<QString> flags;
 
-    Arguments(const QStringList &args, const QStringList &optionNames, const QStringList &flagNames, int folderCount)
+    Arguments(const QStringList &args, const QStringList &optionNames, const QStringList &flagNames, int folderCount,
+              const QStringList &optionalNames = {})
     {
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &a = args[i];
-            if (optionNames.contains(a) && i + 1 < args.size())
-                options.insert(a, args[++i]);
+            if ((optionNames.contains(a) || optionalNames.contains(a)) && i + 1 < args.size())
+                options.insert(a, tool::CallerPath(args[++i]));
             else if (flagNames.contains(a))
                 flags.insert(a);
             else if (!a.startsWith(u"--") && folders.size() < folderCount)
-                folders << a;
+                folders << tool::CallerPath(a);
             else
-                throw tool::UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+                throw tool::UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(a));
         }
         if (folders.size() < folderCount)
-            throw tool::UsageError(QStringLiteral("a folder is missing"));
+            throw tool::UsageError(QStringLiteral("λείπει ένας φάκελος"));
         for (const QString &name : optionNames)
             if (!options.contains(name))
-                throw tool::UsageError(QStringLiteral("%1 is missing").arg(name));
+                throw tool::UsageError(QStringLiteral("λείπει το %1").arg(name));
     }
 };
 
@@ -218,60 +221,124 @@ int makeMediaCommand(const QStringList &args)
     return completed ? kExitOk : kExitFailure;
 }
 
+} // namespace tool
+
+namespace {
+
+const char16_t *kindName(TMediumCheck::Kind kind)
+{
+    switch (kind) {
+    case TMediumCheck::Kind::Economic: return u"economic";
+    case TMediumCheck::Kind::Technical: return u"technical";
+    case TMediumCheck::Kind::Unknown: break;
+    }
+    return nullptr;
+}
+
+void writeCheckJson(JsonWriter &json, const TMediumCheck &check)
+{
+    json.beginObject();
+    json.key(u"kind");
+    const char16_t *kind = kindName(check.kind);
+    kind ? json.string(kind) : json.null();
+    json.key(u"submittable");
+    json.boolean(check.Submittable());
+    json.key(u"files");
+    json.beginArray();
+    for (const auto &f : check.files) {
+        json.breakBeforeNext();
+        json.beginObject();
+        json.key(u"name");
+        json.string(f.name);
+        json.key(u"records");
+        f.records ? json.number(qint64(*f.records)) : json.null();
+        json.key(u"required");
+        json.boolean(f.required);
+        json.endObject();
+    }
+    json.endArray();
+    json.key(u"problems");
+    writeStrings(json, check.problems);
+    json.key(u"notes");
+    writeStrings(json, check.notes);
+    json.endObject();
+}
+
+QString checkText(const TMediumCheck &check, const QString &indent)
+{
+    const QString title = check.kind == TMediumCheck::Kind::Economic ? QStringLiteral("Οικονομική προσφορά (με τιμές)")
+        : check.kind == TMediumCheck::Kind::Technical ? QStringLiteral("Τεχνική προσφορά (όλες οι τιμές 0)")
+                                                      : QStringLiteral("Άγνωστο είδος δισκέτας");
+    QString out = indent + title + u'\n';
+    for (const auto &f : check.files)
+        out += indent + QStringLiteral("  ") + f.name + QStringLiteral(": ")
+            + (f.records ? CountOf(*f.records, QStringLiteral("εγγραφή"), QStringLiteral("εγγραφές")) : QStringLiteral("λείπει"))
+            + u'\n';
+    for (const QString &p : check.problems)
+        out += indent + QStringLiteral("Πρόβλημα: ") + p + u'\n';
+    for (const QString &n : check.notes)
+        out += indent + QStringLiteral("Σημείωση: ") + n + u'\n';
+    return out;
+}
+
+QString verdict(bool submittable, bool pair)
+{
+    if (pair)
+        return submittable ? QStringLiteral("Οι δύο δισκέτες μπορούν να υποβληθούν.\n")
+                           : QStringLiteral("Οι δύο δισκέτες δεν μπορούν να υποβληθούν ως έχουν.\n");
+    return submittable ? QStringLiteral("Η δισκέτα μπορεί να υποβληθεί.\n")
+                       : QStringLiteral("Η δισκέτα δεν μπορεί να υποβληθεί ως έχει.\n");
+}
+
+} // namespace
+
+namespace tool {
+
 int checkMediumCommand(const QStringList &args)
 {
-    const Arguments a(args, {}, {QStringLiteral("--json")}, 1);
-    const TMediumCheck check = CheckMedium(absolute(a.folders[0]));
+    const QString technical = QStringLiteral("--technical");
+    const Arguments a(args, {}, {QStringLiteral("--json")}, 1, {technical});
+    const bool asJson = a.flags.contains(QStringLiteral("--json"));
     QByteArray out;
-    const char16_t *kind = check.kind == TMediumCheck::Kind::Economic ? u"economic"
-        : check.kind == TMediumCheck::Kind::Technical                 ? u"technical"
-                                                                      : nullptr;
-    if (a.flags.contains(QStringLiteral("--json"))) {
-        JsonWriter json(out);
-        json.beginObject();
-        json.key(u"kind");
-        kind ? json.string(kind) : json.null();
-        json.key(u"submittable");
-        json.boolean(check.Submittable());
-        json.key(u"files");
-        json.beginArray();
-        for (const auto &f : check.files) {
-            json.breakBeforeNext();
+    bool submittable = false;
+    if (a.options.contains(technical)) {
+        const TMediaPairCheck pair = CheckMediaPair(absolute(a.folders[0]), absolute(a.options[technical]));
+        submittable = pair.Submittable();
+        if (asJson) {
+            JsonWriter json(out);
             json.beginObject();
-            json.key(u"name");
-            json.string(f.name);
-            json.key(u"records");
-            f.records ? json.number(qint64(*f.records)) : json.null();
-            json.key(u"required");
-            json.boolean(f.required);
+            json.key(u"submittable");
+            json.boolean(submittable);
+            json.key(u"economic");
+            writeCheckJson(json, pair.economic);
+            json.key(u"technical");
+            writeCheckJson(json, pair.technical);
+            json.key(u"problems");
+            writeStrings(json, pair.problems);
             json.endObject();
+            json.newline();
+        } else {
+            QString text = QStringLiteral("Οικονομική δισκέτα: ") + a.folders[0] + u'\n' + checkText(pair.economic, QStringLiteral("  "))
+                + QStringLiteral("Τεχνική δισκέτα: ") + a.options[technical] + u'\n' + checkText(pair.technical, QStringLiteral("  "));
+            if (!pair.problems.isEmpty())
+                text += QStringLiteral("Οι δύο δισκέτες δεν είναι η ίδια προσφορά:\n");
+            for (const QString &p : pair.problems)
+                text += QStringLiteral("  Πρόβλημα: ") + p + u'\n';
+            out = (text + verdict(submittable, true)).toUtf8();
         }
-        json.endArray();
-        json.key(u"problems");
-        writeStrings(json, check.problems);
-        json.key(u"notes");
-        writeStrings(json, check.notes);
-        json.endObject();
-        json.newline();
     } else {
-        const QString title = check.kind == TMediumCheck::Kind::Economic ? QStringLiteral("Οικονομική προσφορά (με τιμές)")
-            : check.kind == TMediumCheck::Kind::Technical ? QStringLiteral("Τεχνική προσφορά (όλες οι τιμές 0)")
-                                                          : QStringLiteral("Άγνωστο είδος δισκέτας");
-        out += title.toUtf8() + '\n';
-        for (const auto &f : check.files)
-            out += "  " + f.name.toUtf8() + ": "
-                + (f.records ? QByteArray::number(*f.records) + " εγγραφές" : QByteArray("λείπει")) + '\n';
-        for (const QString &p : check.problems)
-            out += "Πρόβλημα: " + p.toUtf8() + '\n';
-        for (const QString &n : check.notes)
-            out += "Σημείωση: " + n.toUtf8() + '\n';
-        out += (check.Submittable() ? QStringLiteral("Η δισκέτα μπορεί να υποβληθεί.")
-                                    : QStringLiteral("Η δισκέτα δεν μπορεί να υποβληθεί ως έχει."))
-                   .toUtf8()
-            + '\n';
+        const TMediumCheck check = CheckMedium(absolute(a.folders[0]));
+        submittable = check.Submittable();
+        if (asJson) {
+            JsonWriter json(out);
+            writeCheckJson(json, check);
+            json.newline();
+        } else {
+            out = (checkText(check, QString()) + verdict(submittable, false)).toUtf8();
+        }
     }
     printOut(out);
-    return check.Submittable() ? kExitOk : kExitFailure;
+    return submittable ? kExitOk : kExitFailure;
 }
 
 } // namespace tool

@@ -3,10 +3,30 @@
 
 #include "Errors.h"
 
+#include <QDir>
+#include <QtGlobal>
+
 #include <cstdio>
 #include <span>
 
 namespace tool {
+
+namespace {
+QString &callerFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void SetCallerFolder(const QString &folder) { callerFolder() = folder; }
+
+QString CallerPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir(callerFolder().isEmpty() ? QDir::currentPath() : callerFolder()).absoluteFilePath(path));
+}
 
 void printOut(const QByteArray &utf8)
 {
@@ -17,7 +37,7 @@ void printError(const QString &message)
 {
     QString line = message;
     line.replace(u'\n', u' ').replace(u'\r', u' ');
-    std::fprintf(stderr, "lyssor-tool: error: %s\n", line.toUtf8().constData());
+    std::fprintf(stderr, "lyssor-tool: σφάλμα: %s\n", line.toUtf8().constData());
 }
 
 } // namespace tool
@@ -25,44 +45,60 @@ void printError(const QString &message)
 namespace {
 
 const tool::Command kCommands[] = {
-    {"dump", "FILE [--json]", "print the fields and rows of a dataset file (container, binary or XML)", tool::dumpCommand},
-    {"convert", "IN OUT --to binary|xml|container [--level 0|1|6|9] [--utf8]",
-     "write a dataset file in another form (container level defaults to 1)", tool::convertCommand},
-    {"make-demo-tender", "OUT [--lines N] [--composite]",
-     "write a complete demo tender package into the folder OUT (20 lines unless told)", tool::makeDemoTenderCommand},
-    {"open-tender", "DIR [--json]",
-     "read a tender package as the program does, without windows, and print what it holds", tool::openTenderCommand},
-    {"open-work", "DIR [--json]", "reload a work folder or a medium as the program does, and print what it holds",
-     tool::openWorkCommand},
-    {"save-work", "SRC OUT [--tender]",
-     "reload SRC (with --tender, read it as a tender package), then save it as a work folder into OUT", tool::saveWorkCommand},
-    {"make-media", "SRC --economic DIR --technical DIR --saves DIR [--json]",
-     "reload the work folder SRC and write both offer media, with their archives under --saves", tool::makeMediaCommand},
-    {"check-medium", "DIR [--json]", "check a medium before it is sent: files, records, kind and problems",
+    {"dump", "ΑΡΧΕΙΟ [--json]", "δείχνει τα πεδία και τις εγγραφές ενός αρχείου δεδομένων (συμπιεσμένο, δυαδικό ή XML)",
+     tool::dumpCommand},
+    {"convert", "ΑΠΟ ΣΕ --to binary|xml|container [--level 0|1|6|9] [--utf8]",
+     "γράφει ένα αρχείο δεδομένων σε άλλη μορφή (συμπίεση επιπέδου 1 αν δεν δοθεί άλλο)", tool::convertCommand},
+    {"make-demo-tender", "ΦΑΚΕΛΟΣ [--lines N] [--composite]",
+     "γράφει μια πλήρη δοκιμαστική προκήρυξη στον ΦΑΚΕΛΟ (20 γραμμές αν δεν δοθεί άλλο)", tool::makeDemoTenderCommand},
+    {"open-tender", "ΦΑΚΕΛΟΣ [--json]",
+     "διαβάζει μια προκήρυξη όπως το πρόγραμμα, χωρίς παράθυρα, και δείχνει τι περιέχει", tool::openTenderCommand},
+    {"open-work", "ΦΑΚΕΛΟΣ [--json]",
+     "διαβάζει μια αποθηκευμένη προσφορά ή μια δισκέτα όπως το πρόγραμμα και δείχνει τι περιέχει", tool::openWorkCommand},
+    {"save-work", "ΠΗΓΗ ΠΡΟΟΡΙΣΜΟΣ [--tender]",
+     "διαβάζει την ΠΗΓΗ (με --tender ως προκήρυξη) και την αποθηκεύει ως προσφορά στον ΠΡΟΟΡΙΣΜΟ", tool::saveWorkCommand},
+    {"make-media", "ΠΗΓΗ --economic ΦΑΚΕΛΟΣ --technical ΦΑΚΕΛΟΣ --saves ΦΑΚΕΛΟΣ [--json]",
+     "διαβάζει την αποθηκευμένη προσφορά ΠΗΓΗ και γράφει τις δύο δισκέτες, με τα αντίγραφά τους κάτω από το --saves",
+     tool::makeMediaCommand},
+    {"check-medium", "ΦΑΚΕΛΟΣ [--technical ΦΑΚΕΛΟΣ] [--json]",
+     "ελέγχει μια δισκέτα πριν σταλεί (με --technical: την οικονομική ΦΑΚΕΛΟΣ και την τεχνική της ως μία προσφορά)",
      tool::checkMediumCommand},
-    {"import-catalogue", "TSV CATALOGUE",
-     "import a tab-separated file into the supplier catalogue file CATALOGUE (created when missing)",
+    {"import-catalogue", "ΚΕΙΜΕΝΟ ΑΡΧΕΙΟ_ΕΙΔΩΝ",
+     "εισάγει ένα αρχείο κειμένου με στήλες χωρισμένες με TAB στο αρχείο ειδών (το δημιουργεί αν λείπει)",
      tool::importCatalogueCommand},
-    {"print", "SRC --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf OUT.pdf",
-     "load an offer and write one of its reports to a PDF file, as the preview shows it", tool::printCommand},
-    {"export-lines", "SRC OUT", "write the offer lines of SRC (work folder, medium or tender package) to OUT (.xlsx or .csv)",
+    {"print", "ΠΗΓΗ --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf ΕΞΟΔΟΣ.pdf",
+     "διαβάζει μια προσφορά και γράφει μία από τις εκτυπώσεις της σε PDF, όπως τη δείχνει η προεπισκόπηση", tool::printCommand},
+    {"export-lines", "ΠΗΓΗ ΕΞΟΔΟΣ",
+     "γράφει τις γραμμές της προσφοράς της ΠΗΓΗΣ (αποθηκευμένη προσφορά, δισκέτα ή προκήρυξη) σε λογιστικό φύλλο ΕΞΟΔΟΣ (.xlsx ή .csv)",
      tool::exportLinesCommand},
-    {"import-lines", "SRC FILE OUT [--json] [--dry-run]",
-     "read prices from FILE (.xlsx, .ods or .csv) into the offer of SRC and save it as a work folder OUT; any problem: nothing is written",
+    {"import-lines", "ΠΗΓΗ ΑΡΧΕΙΟ ΠΡΟΟΡΙΣΜΟΣ [--json] [--dry-run]",
+     "διαβάζει τιμές από το ΑΡΧΕΙΟ (.xlsx, .ods ή .csv) στην προσφορά της ΠΗΓΗΣ και την αποθηκεύει στον ΠΡΟΟΡΙΣΜΟ· με οποιοδήποτε πρόβλημα δεν γράφεται τίποτα",
      tool::importLinesCommand},
 };
 
 void printUsage(std::FILE *to)
 {
-    std::fprintf(to, "usage: lyssor-tool COMMAND ARGS\n\ncommands:\n");
+    std::fprintf(to, "χρήση: lyssor-tool ΕΝΤΟΛΗ ΟΡΙΣΜΑΤΑ\n\nεντολές:\n");
     for (const auto &c : kCommands)
         std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+// Qt's own diagnostics (a missing runtime folder under a headless session, font fallbacks) are
+// not the tool's output; only a fatal one is told before the process ends.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "lyssor-tool: %s\n", message.toUtf8().constData());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQtMessages);
+    // Relative paths of the command line mean the caller's folder, whatever a command makes
+    // current later (a chooser's answer does, as in the window).
+    tool::SetCallerFolder(QDir::currentPath());
     QStringList args;
     for (char *arg : std::span(argv, size_t(argc)).subspan(1))
         args << QString::fromLocal8Bit(arg);
@@ -81,7 +117,7 @@ int main(int argc, char **argv)
         try {
             return c.run(args);
         } catch (const tool::UsageError &e) {
-            std::fprintf(stderr, "lyssor-tool %s: %s\nusage: lyssor-tool %s %s\n", c.name, e.what(), c.name, c.usage);
+            std::fprintf(stderr, "lyssor-tool %s: %s\nχρήση: lyssor-tool %s %s\n", c.name, e.what(), c.name, c.usage);
             return tool::kExitUsage;
         } catch (const EDatabaseError &e) {
             tool::printError(e.message());
@@ -91,7 +127,7 @@ int main(int argc, char **argv)
             return tool::kExitFailure;
         }
     }
-    std::fprintf(stderr, "lyssor-tool: unknown command '%s'\n", name.toLocal8Bit().constData());
+    std::fprintf(stderr, "lyssor-tool: άγνωστη εντολή «%s»\n", name.toUtf8().constData());
     printUsage(stderr);
     return tool::kExitUsage;
 }

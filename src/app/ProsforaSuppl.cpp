@@ -746,10 +746,19 @@ void TfrmProsforaSuppl::FormCreate()
     if (!m_brief)
         return;
     TovClient *catalogue = m_brief->cdsSupplData;
-    LoadSupplData(*catalogue, SupplDataPlace());
+    // The file is this window's before it is read, so that nobody writes it in between; a window
+    // that finds it owned elsewhere shows it and never writes it.
+    const TSupplDataPlace place = SupplDataPlace();
+    m_supplDataOwner = std::make_unique<TSupplDataOwner>(place.file);
+    const bool owned = m_supplDataOwner->Acquire();
+    LoadSupplData(*catalogue, place);
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
     btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
+    if (!owned) {
+        StatusPanel->setText(u"Αρχείο ειδών μόνο για ανάγνωση (ανοιχτό σε άλλο παράθυρο)."_s);
+        ShowMessageBox(SupplDataReadOnlyText());
+    }
 }
 
 QString TfrmProsforaSuppl::SaveQuestion()
@@ -939,18 +948,18 @@ void TfrmProsforaSuppl::Button2Click()
 void TfrmProsforaSuppl::mniImpSupplDataClick()
 {
     TovClient &catalogue = *m_brief->cdsSupplData;
-    ImportSupplData(UiPort(), catalogue, SupplDataPlace().file);
+    ImportSupplData(UiPort(), catalogue, *m_supplDataOwner);
     btnSupplData->setEnabled(ShowSupplDataFromStart(catalogue));
 }
 
 void TfrmProsforaSuppl::mniClearSupplDataClick()
 {
-    ClearSupplData(UiPort(), *m_brief->cdsSupplData, SupplDataPlace().file);
+    ClearSupplData(UiPort(), *m_brief->cdsSupplData, *m_supplDataOwner);
 }
 
 void TfrmProsforaSuppl::btnSupplDataClick()
 {
-    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, this);
+    frmSuppEidoi = new TfrmSuppEidoi(*m_brief, *fltDlgSupplData, *m_supplDataOwner, this);
     frmSuppEidoi->show();
 }
 
@@ -962,7 +971,7 @@ void TfrmProsforaSuppl::Button4Click()
 
 void TfrmProsforaSuppl::btnSaveSupplDataClick()
 {
-    SaveSupplData(*m_brief->cdsSupplData, SupplDataPlace().file);
+    SaveSupplData(*m_brief->cdsSupplData, *m_supplDataOwner);
 }
 
 void TfrmProsforaSuppl::grdMainSupplDataTitleButtonClick(const QString &AFieldName)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class TSupplDataOwner;
+
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -191,4 +193,6 @@ private:
     bool m_altAlone = false;   // Alt is down and no other key or click came since
     std::unique_ptr<TAppUiPort> m_uiPort;
     std::unique_ptr<TDtmreport> m_ownReports;
+    // This window's hold on the catalogue file; not owned: the catalogue is shown read-only.
+    std::unique_ptr<TSupplDataOwner> m_supplDataOwner;
 };

@@ -18,10 +18,11 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmSuppEidoi::TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, QWidget *owner)
+TfrmSuppEidoi::TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, const TSupplDataOwner &file, QWidget *owner)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_brief(brief)
     , m_finder(finder)
+    , m_file(file)
 {
     setObjectName(u"frmSuppEidoi"_s);
     setWindowTitle(u"Αρχείο ειδών προμηθευτή"_s);
@@ -139,7 +140,7 @@ void TfrmSuppEidoi::btnSelDataClick()
 
 void TfrmSuppEidoi::Button1Click()
 {
-    SaveSupplData(*m_brief.cdsSupplData, SupplDataPlace().file);
+    SaveSupplData(*m_brief.cdsSupplData, m_file);
 }
 
 void TfrmSuppEidoi::Button2Click()

@@ -10,6 +10,7 @@ class QCloseEvent;
 class QPushButton;
 class QShowEvent;
 class TDmBrief;
+class TSupplDataOwner;
 class TovClient;
 class TwwDBGrid;
 class TwwFilterDialog;
@@ -18,8 +19,8 @@ class TSearchInForceBar;
 class TfrmSuppEidoi : public QWidget {
     Q_OBJECT
 public:
-    // Owned by the main window (owner), which keeps the search dialog.
-    TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, QWidget *owner);
+    // Owned by the main window (owner), which keeps the search dialog and the catalogue file.
+    TfrmSuppEidoi(TDmBrief &brief, TwwFilterDialog &finder, const TSupplDataOwner &file, QWidget *owner);
 
     // Makes the search dialog ready for the catalogue: no criteria, no filter, the visible fields
     // offered in field order.
@@ -44,5 +45,6 @@ protected:
 private:
     TDmBrief &m_brief;
     TwwFilterDialog &m_finder;
+    const TSupplDataOwner &m_file;
     bool m_placed = false;
 };

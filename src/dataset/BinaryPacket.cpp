@@ -284,7 +284,8 @@ std::vector<Property> readProperties(Reader &r)
     const quint16 count = r.u16("στο πλήθος ιδιοτήτων");
     // Every property takes at least 6 bytes: checked before reserving.
     if (qint64(count) * 6 > r.remaining())
-        r.fail(QStringLiteral("%1 ιδιότητες δεν χωρούν στα υπόλοιπα byte").arg(count));
+        r.fail(count == 1 ? QStringLiteral("1 ιδιότητα δεν χωράει στα υπόλοιπα byte")
+                          : QStringLiteral("%1 ιδιότητες δεν χωρούν στα υπόλοιπα byte").arg(count));
     std::vector<Property> properties;
     properties.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -762,7 +763,8 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
     DataPacket packet;
     // A descriptor takes at least 10 bytes: checked before reserving.
     if (qint64(fieldCount) * 10 > r.remaining())
-        r.fail(QStringLiteral("%1 περιγραφές πεδίων δεν χωρούν στα υπόλοιπα byte").arg(fieldCount));
+        r.fail(fieldCount == 1 ? QStringLiteral("1 περιγραφή πεδίου δεν χωράει στα υπόλοιπα byte")
+                               : QStringLiteral("%1 περιγραφές πεδίων δεν χωρούν στα υπόλοιπα byte").arg(fieldCount));
     packet.fields.reserve(fieldCount);
     std::vector<Plan> plans;
     plans.reserve(fieldCount);
@@ -793,7 +795,8 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
 
     const qsizetype bitmapSize = (fieldCount + 3) / 4;
     if (rowCount > r.remaining() / (1 + bitmapSize))
-        r.fail(QStringLiteral("η κεφαλίδα μετρά %1 εγγραφές, περισσότερες από όσες χωρούν στα υπόλοιπα byte").arg(rowCount));
+        r.fail(rowCount == 1 ? QStringLiteral("η κεφαλίδα μετρά 1 εγγραφή, που δεν χωράει στα υπόλοιπα byte")
+                             : QStringLiteral("η κεφαλίδα μετρά %1 εγγραφές, περισσότερες από όσες χωρούν στα υπόλοιπα byte").arg(rowCount));
     packet.rows.reserve(std::min<quint32>(rowCount, 1u << 20));
     StringCache strings(rowCount >= 64);   // not worth its table for a few rows
     for (quint32 i = 0; i < rowCount; ++i) {

@@ -77,3 +77,18 @@ void ReserveLocalKey(qint64 key)
     if (key >= -88'888'888 && key <= -10'000'000)
         localKeys().taken.insert(static_cast<qint32>(key));
 }
+
+bool PriceCounts(const QVariant &price)
+{
+    return !price.isNull() && !price.toString().isEmpty() && price.toDouble() != 0;
+}
+
+bool IsPricedLine(const QVariant &price, const QVariant &supplierPrice)
+{
+    return PriceCounts(price) && PriceCounts(supplierPrice);
+}
+
+QString CountOf(qint64 count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 || count == -1 ? one : many);
+}

@@ -2,6 +2,8 @@
 
 // Shared routines of the offer side.
 
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 // Rounds value to digits decimals: trunc(value * 10^digits + (1 - half)) / 10^digits, the added
@@ -17,3 +19,15 @@ qint32 NewLocalKey();
 // Marks a key as in use (a RECSN that reached the offer datasets some other way, e.g. from a file),
 // so that NewLocalKey does not hand it out.
 void ReserveLocalKey(qint64 key);
+
+// A price that counts on an offer line: filled, with text, and not zero.
+bool PriceCounts(const QVariant &price);
+
+// A priced offer line: both its price per tender unit (EIDOS_PRICE) and the supplier's unit price
+// (EIDOS_PRICE_PROM) count. Only such lines go on the economic medium, and check-medium asks the
+// same question of a medium's lines.
+bool IsPricedLine(const QVariant &price, const QVariant &supplierPrice);
+
+// A count and its noun in the right number: CountOf(1, "εγγραφή", "εγγραφές") is "1 εγγραφή",
+// any other count takes the plural ("0 εγγραφές", "2 εγγραφές").
+QString CountOf(qint64 count, const QString &one, const QString &many);

@@ -1,6 +1,7 @@
 #include "OfferMedia.h"
 
 #include "BriefData.h"
+#include "ComRout.h"
 #include "DataFiles.h"
 #include "Errors.h"
 #include "UiPort.h"
@@ -20,12 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
-
-// A price that counts: filled, with text, and not zero.
-bool priced(const TField *field)
-{
-    return !field->IsNull() && !field->AsString().isEmpty() && field->AsFloat() != 0;
-}
 
 // The packet as it stands, without the earlier versions of changed records and without deleted
 // ones: a dataset's change log keeps every value a record had, and the technical medium must not
@@ -158,7 +153,7 @@ void deleteUnpricedLines(TDmBrief &brief)
     TFlagSet bulk(brief.FBulkDelete);
     lines.First();
     while (!lines.Eof()) {
-        if (priced(price) && priced(supplierPrice))
+        if (IsPricedLine(price->AsVariant(), supplierPrice->AsVariant()))
             lines.Next();
         else
             lines.Delete();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -170,18 +171,67 @@ void dropChangeLog(TovClient &catalogue)
     catalogue.SetLogChanges(false);
 }
 
-QString statusImported(int count)
-{
-    return u"Εισήχθησαν "_s + QString::number(count) + u" εγγραφές."_s;
-}
-
 } // namespace
+
+QString SupplDataImportedText(int count)
+{
+    return (count == 1 ? u"Εισήχθη "_s : u"Εισήχθησαν "_s) + CountOf(count, u"εγγραφή"_s, u"εγγραφές"_s) + u'.';
+}
 
 TSupplDataPlace SupplDataPlace()
 {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return TSupplDataPlace{QDir(dataFolder).filePath(kFileName),
                            QDir(QCoreApplication::applicationDirPath()).filePath(kFileName)};
+}
+
+TSupplDataOwner::TSupplDataOwner(QString file) : m_file(std::move(file)) {}
+
+TSupplDataOwner::~TSupplDataOwner() = default;
+
+bool TSupplDataOwner::Acquire(std::chrono::milliseconds wait)
+{
+    if (Owned())
+        return true;
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    auto lock = std::make_unique<QLockFile>(m_file + u".lock"_s);
+    // An owner may keep the file for a whole working day: only a lock whose process is gone is
+    // stale, never an old one.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(int(wait.count()))) {
+        // A folder that cannot hold the lock cannot hold the catalogue either: nobody else owns
+        // it, and the save will say why it fails.
+        m_unlockable = lock->error() != QLockFile::LockFailedError;
+        return m_unlockable;
+    }
+    m_lock = std::move(lock);
+    return true;
+}
+
+void TSupplDataOwner::Release()
+{
+    m_lock.reset();
+    m_unlockable = false;
+}
+
+bool TSupplDataOwner::Owned() const { return m_unlockable || (m_lock && m_lock->isLocked()); }
+
+void TSupplDataOwner::CheckWritable() const
+{
+    if (!Owned())
+        throw EFileError(SupplDataReadOnlyText());
+}
+
+QString SupplDataReadOnlyText()
+{
+    return u"Το αρχείο ειδών είναι ανοιχτό σε άλλο παράθυρο του προγράμματος. Εδώ εμφανίζεται μόνο για ανάγνωση: "
+           u"οι αλλαγές, οι εισαγωγές και η εκκαθάριση γίνονται στο παράθυρο που το άνοιξε πρώτο."_s;
+}
+
+QString SupplDataBusyText(const QString &file)
+{
+    return u"Το αρχείο ειδών «%1» χρησιμοποιείται από το πρόγραμμα ή από άλλη εργασία και δεν ελευθερώθηκε. "
+           u"Κλείστε το πρόγραμμα (ή περιμένετε να τελειώσει η άλλη εργασία) και δοκιμάστε ξανά."_s.arg(QDir::toNativeSeparators(file));
 }
 
 QString GetTabColumn(const QString &line, int index, int limit)
@@ -539,6 +589,16 @@ void LoadSupplDataStrict(TovClient &catalogue, const QString &file)
 
 void SaveSupplData(TovClient &catalogue, const QString &file)
 {
+    TSupplDataOwner owner(file);
+    if (!owner.Acquire())
+        throw EFileError(SupplDataBusyText(file));
+    SaveSupplData(catalogue, owner);
+}
+
+void SaveSupplData(TovClient &catalogue, const TSupplDataOwner &owner)
+{
+    owner.CheckWritable();
+    const QString &file = owner.File();
     if (catalogue.Active())
         catalogue.CheckBrowseMode();
     const QString folder = QFileInfo(file).absolutePath();
@@ -558,6 +618,21 @@ bool ShowSupplDataFromStart(TovClient &catalogue)
 
 void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
 {
+    TSupplDataOwner owner(file);
+    if (!owner.Acquire()) {
+        ui.ShowMessage(SupplDataBusyText(file));
+        return;
+    }
+    ImportSupplData(ui, catalogue, owner);
+}
+
+void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &owner)
+{
+    // An import into a catalogue this window cannot write would be lost with the window.
+    if (!owner.Owned()) {
+        ui.ShowMessage(SupplDataReadOnlyText());
+        return;
+    }
     TChooserRequest request;
     request.captionSuffix = u" — αρχείο κειμένου για εισαγωγή ειδών"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
@@ -568,15 +643,15 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
         if (answer) {
             imported = ImportSupplDataFile(
                 catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
-                [&ui](int count) { ui.SetStatusText(statusImported(count), true); },
+                [&ui](int count) { ui.SetStatusText(SupplDataImportedText(count), true); },
                 [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
         }
-        SaveSupplData(catalogue, file);
+        SaveSupplData(catalogue, owner);
         if (imported >= 0) {
             const QString source = QDir::toNativeSeparators(answer->folder + answer->fileName);
-            const QString count = imported == 1 ? u"1 εγγραφή"_s : u"%1 εγγραφές"_s.arg(imported);
+            const QString count = CountOf(imported, u"εγγραφή"_s, u"εγγραφές"_s);
             ui.SetStatusText(u"Η εργασία ολοκληρώθηκε: %1 από το «%2»· το αρχείο ειδών φυλάχτηκε στο «%3»."_s
-                                 .arg(count, source, QDir::toNativeSeparators(file)));
+                                 .arg(count, source, QDir::toNativeSeparators(owner.File())));
         }
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
@@ -596,6 +671,20 @@ QString ClearSupplDataQuestion(int records)
 
 void ClearSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
 {
+    TSupplDataOwner owner(file);
+    if (!owner.Acquire()) {
+        ui.ShowMessage(SupplDataBusyText(file));
+        return;
+    }
+    ClearSupplData(ui, catalogue, owner);
+}
+
+void ClearSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &owner)
+{
+    if (!owner.Owned()) {
+        ui.ShowMessage(SupplDataReadOnlyText());
+        return;
+    }
     try {
         // Only what is in view goes: with a search in force, the matching records.
         const int records = catalogue.RecordCount();
@@ -611,7 +700,7 @@ void ClearSupplData(TUiPort &ui, TovClient &catalogue, const QString &file)
                 left = now;
             }
         }
-        SaveSupplData(catalogue, file);
+        SaveSupplData(catalogue, owner);
     } catch (const std::exception &) {
         // The clear reports nothing.
     }

@@ -8,9 +8,12 @@
 #include <QChar>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLockFile;
 class TDmBrief;
 class TovClient;
 class TUiPort;
@@ -23,6 +26,38 @@ struct TSupplDataPlace {
     QString formerFile;   // read when file does not exist yet
 };
 TSupplDataPlace SupplDataPlace();
+
+// One owner for the catalogue file at a time: a lock file beside it, held while a program window
+// or the tool works on it, so that two owners never each keep the catalogue in memory and the
+// last save silently drops what the other imported. A lock left by a process that died is taken
+// over. A window that cannot own the file shows the catalogue read-only; the tool waits a little,
+// then refuses.
+class TSupplDataOwner {
+public:
+    explicit TSupplDataOwner(QString file);
+    ~TSupplDataOwner();
+    TSupplDataOwner(const TSupplDataOwner &) = delete;
+    TSupplDataOwner &operator=(const TSupplDataOwner &) = delete;
+
+    // Takes the file, waiting at most `wait` for another owner to let it go. True when owned.
+    bool Acquire(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    void Release();
+    bool Owned() const;
+    const QString &File() const { return m_file; }
+
+    // Raises the read-only message unless this instance owns the file.
+    void CheckWritable() const;
+
+private:
+    QString m_file;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_unlockable = false;
+};
+
+// The catalogue of this window is another window's: shown, never written (Greek).
+QString SupplDataReadOnlyText();
+// The tool found the catalogue owned by another instance for longer than it waits (Greek).
+QString SupplDataBusyText(const QString &file);
 
 // The column reader of the import: the index-th TAB-separated column of line (from 0), up to the
 // next TAB, LF or CR, at most limit + 1 characters; empty when the line has fewer columns.
@@ -63,20 +98,29 @@ void LoadSupplData(TovClient &catalogue, const TSupplDataPlace &place);
 void LoadSupplDataStrict(TovClient &catalogue, const QString &file);
 
 // Writes the whole catalogue (also records a search hides) as a compressed dataset file; a record
-// being edited is posted first, or dropped when unchanged. Raises on failure.
+// being edited is posted first, or dropped when unchanged. Raises on failure. Without an owner the
+// file is owned for the save alone, and the save is refused while someone else owns it.
 void SaveSupplData(TovClient &catalogue, const QString &file);
+void SaveSupplData(TovClient &catalogue, const TSupplDataOwner &owner);
 
 // After the start-up load and every import: to the first record, then back to the natural order.
 // True when the catalogue has records (the offer tab's catalogue button is enabled then).
 bool ShowSupplDataFromStart(TovClient &catalogue);
 
+// The import's progress: "Εισήχθη 1 εγγραφή.", "Εισήχθησαν 2 εγγραφές.".
+QString SupplDataImportedText(int count);
+
 // The menu command "&Εισαγωγή": chooser, import with progress in the status bar, save. An error
 // of these steps is shown in a message box and leaves the file unwritten.
+// Without ownership of the file the command says so and imports nothing.
 void ImportSupplData(TUiPort &ui, TovClient &catalogue, const QString &file);
+void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &owner);
 
 // The menu command "Ε&κκαθάριση": after the user agrees, deletes every record in view (with a
 // search in force, the matching ones) and writes the file. Errors are ignored.
+// Without ownership of the file the command says so and deletes nothing.
 void ClearSupplData(TUiPort &ui, TovClient &catalogue, const QString &file);
+void ClearSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &owner);
 
 // The question the clear asks.
 QString ClearSupplDataQuestion(int records);

@@ -141,12 +141,55 @@ TEST_F(CatalogueWindow, ImportThroughTheMenuSavesAndEnablesThePicker)
     EXPECT_EQ(after.readAll(), saved);
 }
 
+// Two windows on one catalogue file: the first owns it; the second shows it read-only and says so,
+// imports, clears and saves nothing, so that the first window's import is never overwritten.
+TEST_F(CatalogueWindow, ASecondWindowHasTheCatalogueReadOnly)
+{
+    writeCatalogue({u"A1\tx\t1"_s});
+    open();
+    EXPECT_TRUE(boxes.Messages.isEmpty());
+    auto second = std::make_unique<TfrmProsforaSuppl>();
+    ASSERT_EQ(boxes.Messages, QStringList{SupplDataReadOnlyText()});
+    EXPECT_TRUE(second->StatusPanel->text().contains(u"μόνο για ανάγνωση"_s));
+    boxes.Messages.clear();
+
+    int choosers = 0;
+    TAppUiPort::ChooserHook = [&](TfrmGetDir &) {
+        ++choosers;
+        return false;
+    };
+    const QByteArray before = [] {
+        QFile f(SupplDataPlace().file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    second->mniImpSupplData->trigger();
+    second->mniClearSupplData->trigger();
+    second->btnSaveSupplData->click();
+    EXPECT_EQ(choosers, 0);
+    EXPECT_EQ(boxes.Messages, (QStringList{SupplDataReadOnlyText(), SupplDataReadOnlyText()}));
+    EXPECT_EQ(boxes.Errors, QStringList{SupplDataReadOnlyText()});
+    EXPECT_EQ(catalogue().RecordCount(), 1);
+    QFile after(SupplDataPlace().file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    // The owner goes on as before; once it is gone, the next window owns the file.
+    boxes.Errors.clear();
+    window->btnSaveSupplData->click();
+    EXPECT_TRUE(boxes.Errors.isEmpty()) << boxes.Errors.join(u'\n').toStdString();
+    second.reset();
+    window.reset();
+    boxes.Messages.clear();
+    open();
+    EXPECT_TRUE(boxes.Messages.isEmpty()) << boxes.Messages.join(u'\n').toStdString();
+}
+
 TEST_F(CatalogueWindow, ProgressTextsMayBeLeftOutOthersNot)
 {
     open();
     TUiPort &ui = window->UiPort();
-    ui.SetStatusText(u"Εισήχθησαν 1 εγγραφές."_s, true);   // the first of a run shows
-    EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθησαν 1 εγγραφές."_s);
+    ui.SetStatusText(u"Εισήχθη 1 εγγραφή."_s, true);   // the first of a run shows
+    EXPECT_EQ(window->StatusPanel->text(), u"Εισήχθη 1 εγγραφή."_s);
     for (int i = 2; i < 1000; ++i)
         ui.SetStatusText(u"Εισήχθησαν %1 εγγραφές."_s.arg(i), true);
     ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s);   // never left out

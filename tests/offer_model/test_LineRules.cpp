@@ -66,6 +66,39 @@ TEST(ComRout, RoundDecimalsRoundsHalvesAwayFromZero)
     EXPECT_THROW(RoundDecimals(4, 1e300, 0.5), EDatabaseError);
 }
 
+TEST(ComRout, APricedLineHasBothPrices)
+{
+    struct Case {
+        QVariant price;           // EIDOS_PRICE
+        QVariant supplierPrice;   // EIDOS_PRICE_PROM
+        bool priced;
+    };
+    const Case cases[] = {
+        {12.5, 12.5, true},
+        {-3.0, 4.0, true},   // a negative price is priced; check-medium names it
+        {12.5, 0.0, false},
+        {0.0, 12.5, false},
+        {12.5, QVariant(), false},
+        {QVariant(), 12.5, false},
+        {12.5, QString(), false},
+        {0.0, 0.0, false},
+        {QVariant(), QVariant(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsPricedLine(c.price, c.supplierPrice), c.priced)
+            << c.price.toString().toStdString() << " / " << c.supplierPrice.toString().toStdString();
+}
+
+TEST(ComRout, CountsTakeTheNounInTheRightNumber)
+{
+    struct Case {
+        qint64 count;
+        const char16_t *text;
+    };
+    for (const Case &c : {Case{0, u"0 εγγραφές"}, Case{1, u"1 εγγραφή"}, Case{2, u"2 εγγραφές"}, Case{21, u"21 εγγραφές"}})
+        EXPECT_EQ(CountOf(c.count, u"εγγραφή"_s, u"εγγραφές"_s), QString::fromUtf16(c.text));
+}
+
 TEST_F(LineRules, NewLocalKeyNeverRepeatsNorHandsOutAKeyInUse)
 {
     // Keys already in memory: one from a loaded packet (hidden by a filter), some assigned.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,11 +33,19 @@ protected:
     ToolRun run(const QString &textFile, const QString &locale = u"el_GR.UTF-8"_s)
     {
         QProcess process;
+        start(process, textFile, locale);
+        return finish(process);
+    }
+    void start(QProcess &process, const QString &textFile, const QString &locale = u"el_GR.UTF-8"_s)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"LC_NUMERIC"_s);
         env.insert(u"LC_ALL"_s, locale);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(LYSSOR_TOOL_PATH), {u"import-catalogue"_s, textFile, catalogueFile});
+    }
+    static ToolRun finish(QProcess &process)
+    {
         ToolRun r;
         if (!process.waitForFinished(60000))
             return r;
@@ -112,6 +121,34 @@ TEST_F(ImportCatalogue, AnErrorWritesNothing)
     r = run(text);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(catalogueBytes(), QByteArray("not a dataset"));
+}
+
+// The catalogue has one owner at a time. Held by another (a program window), the tool waits a few
+// seconds: an owner that lets go in time gets the import in, one that keeps it gets a refusal
+// in Greek, and its catalogue file stays exactly as it was.
+TEST_F(ImportCatalogue, WaitsForTheOtherOwnerThenRefuses)
+{
+    const QString text = write(u"items.txt"_s, "A\tx\t1\n");
+    ASSERT_EQ(run(text).exitCode, 0);
+    const QByteArray before = catalogueBytes();
+
+    TSupplDataOwner window(catalogueFile);
+    ASSERT_TRUE(window.Acquire());
+    ToolRun r = run(text);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"Το αρχείο ειδών"_s) && r.err.contains(u"δεν ελευθερώθηκε"_s)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(catalogueBytes(), before);
+
+    // Let go while the tool waits: the import goes in.
+    QProcess process;
+    start(process, text);
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(1000);
+    window.Release();
+    r = finish(process);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(records().size(), 2);
 }
 
 } // namespace

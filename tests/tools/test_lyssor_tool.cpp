@@ -202,6 +202,12 @@ TEST(LyssorTool, ExitStatuses)
         {{QStringLiteral("convert"), bad, dir.filePath(QStringLiteral("out")), QStringLiteral("--to"), QStringLiteral("container"),
           QStringLiteral("--level"), QStringLiteral("5")}, 2},
         {{QStringLiteral("frobnicate")}, 2},
+        {{QStringLiteral("save-work"), dir.path()}, 2},
+        {{QStringLiteral("make-media"), dir.path(), QStringLiteral("--economic"), dir.path()}, 2},
+        {{QStringLiteral("check-medium"), dir.path(), QStringLiteral("--economic"), dir.path()}, 2},
+        {{QStringLiteral("print"), dir.path()}, 2},
+        {{QStringLiteral("import-catalogue"), bad}, 2},
+        {{QStringLiteral("make-demo-tender"), dir.path(), QStringLiteral("--lines"), QStringLiteral("0")}, 2},
         {{}, 2},
     };
     for (const auto &c : cases) {
@@ -212,6 +218,14 @@ TEST(LyssorTool, ExitStatuses)
             EXPECT_TRUE(run.out.isEmpty());
             EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
             EXPECT_TRUE(run.err.endsWith('\n'));
+            EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(QStringLiteral("lyssor-tool: σφάλμα: "))) << run.err.toStdString();
+        }
+        if (c.exitCode == 2) {
+            // A usage error speaks Greek: what is wrong, then how the command is called.
+            const QString err = QString::fromUtf8(run.err);
+            EXPECT_TRUE(err.contains(QStringLiteral("χρήση: lyssor-tool"))) << run.err.toStdString();
+            for (const char *english : {"usage", "unknown", "unexpected", "missing", "needs", "must"})
+                EXPECT_FALSE(err.contains(QLatin1String(english))) << run.err.toStdString();
         }
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out"))));

@@ -18,14 +18,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int runTool(const QStringList &args, QByteArray *err = nullptr)
+int runTool(const QStringList &args, QByteArray *err = nullptr, QByteArray *out = nullptr,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(LYSSOR_TOOL_PATH), args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (err)
         *err = process.readAllStandardError();
+    if (out)
+        *out = process.readAllStandardOutput();
     return process.exitCode();
 }
 
@@ -89,6 +93,23 @@ TEST(PrintCommand, WritesEachReportOfAWorkFolderAsAPdfWithText)
         EXPECT_FALSE(text.contains(u"ΠΡ-3"_s));
         EXPECT_EQ(text.contains(u"1001"_s), r.prices);
     }
+}
+
+// Headless, without a desktop session's runtime folder, the tool writes its PDF and says nothing:
+// no diagnostic of the libraries beneath it reaches its output.
+TEST(PrintCommand, SaysNothingButItsOwnOutputWithoutASession)
+{
+    QTemporaryDir dir;
+    const QString work = pricedWorkFolder(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"XDG_RUNTIME_DIR"_s, u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+        env.remove(name);
+    QByteArray err, out;
+    const QString pdf = dir.filePath(u"quiet.pdf"_s);
+    EXPECT_EQ(runTool({u"print"_s, work, u"--report"_s, u"economic-a4"_s, u"--pdf"_s, pdf}, &err, &out, env), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(err.toStdString(), "");
+    EXPECT_EQ(out.toStdString(), "");
 }
 
 TEST(PrintCommand, WrongArgumentsAndMissingFolders)

@@ -9,6 +9,7 @@
 #include "uDmPromLookup.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,9 +27,11 @@ struct ToolRun {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
-ToolRun tool(const QStringList &args)
+ToolRun tool(const QStringList &args, const QString &workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(QStringLiteral(LYSSOR_TOOL_PATH), args);
     ToolRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -144,6 +147,51 @@ TEST_F(WorkCommands, MakeMediaWritesBothMediaAndArchivesThenCheckMediumTellsThem
     // The work folder still holds the unpriced lines: each is named.
     const QStringList problems = strings(tool({QStringLiteral("check-medium"), path(u"work"), QStringLiteral("--json")}).json()[u"problems"]);
     EXPECT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+}
+
+TEST_F(WorkCommands, CheckMediumTakesBothMediaOfAnOffer)
+{
+    const ToolRun made = tool({QStringLiteral("make-media"), path(u"work"), QStringLiteral("--economic"), path(u"pair-eco"),
+                               QStringLiteral("--technical"), path(u"pair-tech"), QStringLiteral("--saves"), path(u"pair-saves")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const ToolRun pair = tool({QStringLiteral("check-medium"), path(u"pair-eco"), QStringLiteral("--technical"), path(u"pair-tech"),
+                               QStringLiteral("--json")});
+    EXPECT_EQ(pair.exitCode, 0) << pair.out.toStdString();
+    EXPECT_TRUE(pair.json()[u"submittable"].toBool());
+    EXPECT_EQ(pair.json()[u"economic"][u"kind"].toString(), QStringLiteral("economic"));
+    EXPECT_EQ(pair.json()[u"technical"][u"kind"].toString(), QStringLiteral("technical"));
+    EXPECT_TRUE(strings(pair.json()[u"problems"]).isEmpty());
+
+    // The other way round neither medium is what it is given as, and the text says so in Greek,
+    // one record in the singular.
+    const ToolRun swapped = tool({QStringLiteral("check-medium"), path(u"pair-tech"), QStringLiteral("--technical"), path(u"pair-eco")});
+    EXPECT_EQ(swapped.exitCode, 1);
+    const QString text = QString::fromUtf8(swapped.out);
+    EXPECT_TRUE(text.contains(QStringLiteral("cdsProsforesM: 1 εγγραφή\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" 1 εγγραφές")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Η τεχνική προσφορά έχει τιμή")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Οι δύο δισκέτες δεν μπορούν να υποβληθούν ως έχουν.")));
+}
+
+// Relative paths mean the caller's folder, whatever folder a command makes current on its way.
+TEST_F(WorkCommands, RelativePathsAreTheCallersFolder)
+{
+    const QString here = dir->path();
+    const ToolRun saved = tool({QStringLiteral("save-work"), QStringLiteral("work"), QStringLiteral("rel-out"), QStringLiteral("--tender")}, here);
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(u"rel-out/cdsProsforesD")));
+    EXPECT_FALSE(QFile::exists(path(u"work/rel-out")));
+
+    const ToolRun media = tool({QStringLiteral("make-media"), QStringLiteral("work"), QStringLiteral("--economic"), QStringLiteral("rel-eco"),
+                                QStringLiteral("--technical"), QStringLiteral("rel-tech"), QStringLiteral("--saves"), QStringLiteral("rel-saves")},
+                               here);
+    EXPECT_EQ(media.exitCode, 0) << media.err.toStdString();
+    for (const char16_t *written : {u"rel-eco/cdsProsforesD", u"rel-tech/cdsProsforesD", u"rel-saves/Texniki/cdsProsforesD"})
+        EXPECT_TRUE(QFile::exists(path(written))) << QString::fromUtf16(written).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(u"rel-eco/rel-tech")));
+    EXPECT_EQ(tool({QStringLiteral("check-medium"), QStringLiteral("rel-eco"), QStringLiteral("--technical"), QStringLiteral("rel-tech")}, here)
+                  .exitCode,
+              0);
 }
 
 TEST_F(WorkCommands, CheckMediumNamesWhatStopsASubmission)

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QFile>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 class OfferMedia : public WorkFixture {
@@ -149,6 +152,37 @@ TEST_F(OfferMedia, EconomicHoldsThePricedLinesTechnicalTheSameLinesAtZero)
     ReloadWorkFolder(ui, *brief, *lookups, economic);
     EXPECT_EQ(brief->cdsProsforesD->RecordCount(), 4);
     EXPECT_FALSE(ui.offerSaved);
+}
+
+// A line reaches the economic medium only with both prices; either one alone is not a priced line.
+TEST_F(OfferMedia, LinesWithOnlyOneOfTheirPricesStayOffTheEconomicMedium)
+{
+    prepare();
+    TovClient &lines = *brief->cdsProsforesD;
+    struct Case {
+        int index;
+        double supplierPrice;   // EIDOS_PRICE_PROM, which sets EIDOS_PRICE (rounded to 4 decimals)
+        std::optional<double> price;   // then EIDOS_PRICE set on its own
+    };
+    const Case cases[] = {
+        {1, 0.00001, std::nullopt},   // a supplier price whose tender-unit price rounds to 0
+        {5, 0, 7.5},                  // a tender-unit price without a supplier price
+    };
+    for (const Case &c : cases) {
+        priceLine(c.index, c.supplierPrice);
+        if (c.price) {
+            lines.SetRecNo(c.index + 1);
+            lines.Edit();
+            F(lines, "EIDOS_PRICE")->SetAsFloat(*c.price);
+            lines.Post();
+        }
+    }
+    ASSERT_TRUE(writeAll());
+    std::vector<int> written;
+    for (const QVariant &aa : column(file(economic, "cdsProsforesD"), "codeaa"))
+        written.push_back(aa.toInt());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<int>{1, 3, 4, 5}));
 }
 
 // A medium and its archive copy in the saves folder are the same offer: read back, every dataset

@@ -365,7 +365,7 @@ TEST_F(SupplCatalogue, ImportCommandShowsProgressAndSaves)
     ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
     ImportSupplData(ui, catalogue(), file);
     ASSERT_EQ(ui.statusTexts.size(), 4);
-    EXPECT_EQ(ui.statusTexts.mid(0, 3), (QStringList{u"Εισήχθησαν 1 εγγραφές."_s, u"Εισήχθησαν 2 εγγραφές."_s,
+    EXPECT_EQ(ui.statusTexts.mid(0, 3), (QStringList{u"Εισήχθη 1 εγγραφή."_s, u"Εισήχθησαν 2 εγγραφές."_s,
                                                      u"Η εργασία ολοκληρώθηκε."_s}));
     // Last, what came in from where and where the catalogue is kept.
     EXPECT_EQ(ui.statusTexts.back(),
