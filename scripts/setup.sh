@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-l10n-tools fonts-liberation
-          dpkg-dev)
+          dpkg-dev libxlsxwriter-dev libminizip-dev)
 if [ "$mode" = test ]; then
   # clang fuzzes the file readers; pdftotext lets the report tests measure where the text stands in a PDF.
   packages+=(clang libclang-rt-14-dev poppler-utils)

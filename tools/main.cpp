@@ -68,6 +68,12 @@ const tool::Command kCommands[] = {
      tool::importCatalogueCommand},
     {"print", "ΠΗΓΗ --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf ΕΞΟΔΟΣ.pdf",
      "διαβάζει μια προσφορά και γράφει μία από τις εκτυπώσεις της σε PDF, όπως τη δείχνει η προεπισκόπηση", tool::printCommand},
+    {"export-lines", "ΠΗΓΗ ΕΞΟΔΟΣ",
+     "γράφει τις γραμμές της προσφοράς της ΠΗΓΗΣ (αποθηκευμένη προσφορά, δισκέτα ή προκήρυξη) σε λογιστικό φύλλο ΕΞΟΔΟΣ (.xlsx ή .csv)",
+     tool::exportLinesCommand},
+    {"import-lines", "ΠΗΓΗ ΑΡΧΕΙΟ ΠΡΟΟΡΙΣΜΟΣ [--json] [--dry-run]",
+     "διαβάζει τιμές από το ΑΡΧΕΙΟ (.xlsx, .ods ή .csv) στην προσφορά της ΠΗΓΗΣ και την αποθηκεύει στον ΠΡΟΟΡΙΣΜΟ· με οποιοδήποτε πρόβλημα δεν γράφεται τίποτα",
+     tool::importLinesCommand},
 };
 
 void printUsage(std::FILE *to)

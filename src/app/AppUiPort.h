@@ -10,6 +10,7 @@
 #include <functional>
 
 class TfrmGetDir;
+class TfrmLineImport;
 class TfrmProsforaSuppl;
 
 class TAppUiPort : public TUiPort {
@@ -27,6 +28,10 @@ public:
     QString SubmitDateText() const override;
     bool ConfirmDestructive(const QString &text) override;
     void SetStatusText(const QString &text, bool frequent) override;
+    std::optional<QString> ChooseSaveFile(const QString &caption, const QString &suggestedName,
+                                          const QStringList &filters) override;
+    std::optional<QString> ChooseOpenFile(const QString &caption, const QStringList &filters) override;
+    bool PreviewLineImport(const TLineImportReport &report) override;
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
@@ -34,6 +39,10 @@ public:
     static std::function<void(int milliseconds)> HourglassHook;
     // Test hook: answers Ask instead of the message box.
     static std::function<TAnswer(const QString &text, unsigned buttons)> AskHook;
+    // Test hook: answers the file dialogs (save true for the save dialog); nullopt is a cancel.
+    static std::function<std::optional<QString>(bool save, const QString &caption)> FileHook;
+    // Test hook: stands in for the import report's modal run; true for «Εφαρμογή».
+    static std::function<bool(TfrmLineImport &)> LineImportHook;
 
 private:
     TfrmProsforaSuppl &m_window;

@@ -1,5 +1,6 @@
 #include "ProsforaSuppl.h"
 
+#include "LineSheets.h"
 #include "LineTools.h"
 #include "ReadDiag.h"
 #include "OfferMedia.h"
@@ -263,6 +264,9 @@ void TfrmProsforaSuppl::buildMenu()
                           QKeySequence(Qt::Key_F9),
                           u"Χρησιμοποιείστε αυτό το μενού για να δημιυοργήσετε τις δισκέτες οικονομικής και τεχνικής προσφοράς που θα αποστείλεται"_s);
     mniCheckDisk = addItem(mniFunctions, u"mniCheckDisk"_s, u"Ανάγνωση δισκέ&τας αποστολής..."_s);
+    mniFunctions->addSeparator();
+    mniExportLines = addItem(mniFunctions, u"mniExportLines"_s, u"Εξαγωγή γραμμών σε λογιστικό φύλλο..."_s);
+    mniImportLines = addItem(mniFunctions, u"mniImportLines"_s, u"Εισαγωγή τιμών από λογιστικό φύλλο..."_s);
     mniFunctions->addSeparator();
     mniExit = addItem(mniFunctions, u"mniExit"_s, u"&Έξοδος"_s);
 
@@ -620,6 +624,8 @@ void TfrmProsforaSuppl::connectHandlers()
     wire(mniTemoLoad, &TfrmProsforaSuppl::mniTemoLoadClick);
     wire(mniProsSave, &TfrmProsforaSuppl::mniProsSaveClick);
     wire(mniCheckDisk, &TfrmProsforaSuppl::mniCheckDiskClick);
+    wire(mniExportLines, &TfrmProsforaSuppl::mniExportLinesClick);
+    wire(mniImportLines, &TfrmProsforaSuppl::mniImportLinesClick);
     wire(mniExit, &TfrmProsforaSuppl::mniExitClick);
     wire(mniOikonomiki, &TfrmProsforaSuppl::mniOikonomikiClick);
     wire(N115951, &TfrmProsforaSuppl::N115951Click);
@@ -864,6 +870,16 @@ void TfrmProsforaSuppl::mniCheckDiskClick()
 {
     // A medium has the files of a work folder and is read the same way.
     ReloadWorkFile(UiPort(), *m_brief, *m_promLookup, TReloadSource::SubmissionMedium);
+}
+
+void TfrmProsforaSuppl::mniExportLinesClick()
+{
+    ExportLinesToSheet(UiPort(), *m_brief);
+}
+
+void TfrmProsforaSuppl::mniImportLinesClick()
+{
+    ImportLinesFromSheet(UiPort(), *m_brief, *m_promLookup);
 }
 
 TDtmreport &TfrmProsforaSuppl::Reports()

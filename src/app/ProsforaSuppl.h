@@ -69,6 +69,8 @@ public:
     QMenuBar *mnuMain;
     QMenu *mniFunctions;
     QAction *mniDiag, *mniSaveTemp, *mniTemoLoad, *mniProsSave, *mniCheckDisk, *mniExit;
+    // The offer lines through a spreadsheet.
+    QAction *mniExportLines, *mniImportLines;
     QMenu *mniReports;
     QAction *mniOikonomiki, *N115951, *mniTexniki, *N41;
     QMenu *N1;
@@ -142,6 +144,8 @@ public Q_SLOTS:
     void mniTemoLoadClick();
     void mniProsSaveClick();
     void mniCheckDiskClick();
+    void mniExportLinesClick();
+    void mniImportLinesClick();
     void mniOikonomikiClick();
     void N115951Click();
     void mniTexnikiClick();
