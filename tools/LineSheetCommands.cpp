@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "BriefData.h"
+#include "ComRout.h"
 #include "DataModules.h"
 #include "Errors.h"
 #include "LineSheets.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,16 +64,16 @@ namespace tool {
 int exportLinesCommand(const QStringList &args)
 {
     if (args.size() != 2 || args[0].startsWith(u"--") || args[1].startsWith(u"--"))
-        throw UsageError(QStringLiteral("a source folder and an output file are needed"));
+        throw UsageError(QStringLiteral("χρειάζονται ο φάκελος πηγής και το αρχείο εξόδου"));
     const QString out = QFileInfo(args[1]).absoluteFilePath();
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (suffix != u"xlsx" && suffix != u"csv")
-        throw UsageError(QStringLiteral("the output file must end in .xlsx or .csv"));
+        throw UsageError(QStringLiteral("το αρχείο εξόδου πρέπει να τελειώνει σε .xlsx ή .csv"));
     Modules modules;
     SheetUi ui;
     loadOffer(ui, args[0]);
     const int count = ExportLines(*DmBrief, out);
-    printOut(QByteArray::number(count) + " lines written to " + QFile::encodeName(out) + '\n');
+    printOut((CountOf(count, u"γραμμή γράφτηκε"_s, u"γραμμές γράφτηκαν"_s) + u" στο "_s + out + u'\n').toUtf8());
     return kExitOk;
 }
 
@@ -86,10 +89,10 @@ int importLinesCommand(const QStringList &args)
         else if (!a.startsWith(u"--") && positional.size() < 3)
             positional << a;
         else
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(a));
+            throw UsageError(QStringLiteral("απρόσμενο όρισμα «%1»").arg(a));
     }
     if (positional.size() != 3)
-        throw UsageError(QStringLiteral("SRC, FILE and OUT are all needed"));
+        throw UsageError(QStringLiteral("χρειάζονται και τα τρία: ΠΗΓΗ, ΑΡΧΕΙΟ και ΠΡΟΟΡΙΣΜΟΣ"));
     const QString file = QFileInfo(positional[1]).absoluteFilePath();
     const QString out = QFileInfo(positional[2]).absoluteFilePath();
 
