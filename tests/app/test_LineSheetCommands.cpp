@@ -97,8 +97,9 @@ TEST_F(LineSheetWindow, TheFileMenuHasBothCommands)
         const TGridColumn column = TGridColumn::Parse(selected[i]);
         EXPECT_EQ(column.FieldName, LineSheetColumns()[std::size_t(i) + 1].field);
         EXPECT_EQ(column.Title, LineSheetColumns()[std::size_t(i) + 1].title);
-        if (column.ReadOnly)
+        if (column.ReadOnly) {
             EXPECT_TRUE(LineSheetColumns()[std::size_t(i) + 1].readOnly) << column.FieldName.toStdString();
+        }
     }
 }
 

@@ -107,8 +107,12 @@ private:
             ADD_FAILURE() << "unexpected file dialog";
             return std::nullopt;
         }
-        auto answer = files.front();
+        // Copied as a plain string: copying the optional itself trips a false uninitialized warning.
+        const bool cancelled = !files.front().has_value();
+        const QString path = files.front().value_or(QString());
         files.pop_front();
-        return answer;
+        if (cancelled)
+            return std::nullopt;
+        return path;
     }
 };

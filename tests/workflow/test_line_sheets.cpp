@@ -82,7 +82,7 @@ public:
 
 TEST_F(LineSheetsTest, ExportThenImportWithoutEditsChangesNothing)
 {
-    for (const QString name : {QStringLiteral("lines.xlsx"), QStringLiteral("lines.csv")}) {
+    for (const QString &name : {QStringLiteral("lines.xlsx"), QStringLiteral("lines.csv")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(ExportLines(*brief, path(name)), 6);
         const std::string before = contents(*brief->cdsProsforesD);
@@ -224,7 +224,7 @@ TEST_F(LineSheetsTest, EditsGiveTheirReport)
          [&](TSheet &s, qint64 &) { cell(s, 1, QStringLiteral("Τιμή μον. Γ.Π.")) = TSheetCell::Text(QStringLiteral("1")); },
          0, 0, {}, {}},
     };
-    for (const QString kind : {QStringLiteral("xlsx"), QStringLiteral("csv")}) {
+    for (const QString &kind : {QStringLiteral("xlsx"), QStringLiteral("csv")}) {
         for (const EditCase &c : cases) {
             SCOPED_TRACE(std::string(c.name) + " ." + kind.toStdString());
             TSheet sheet = exported();
