@@ -4,21 +4,13 @@
 // written into a temporary folder that becomes the current one, as the chooser would make it.
 
 #include "DemoTender.h"
-#include "UiPort.h"
+#include "QuietUiPort.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
-class QuietUi : public TUiPort {
-public:
-    std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &) override { return std::nullopt; }
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void Hourglass(int) override {}
-    void SetOfferSaved(bool) override {}
-    void SetCompositeTender(bool) override {}
-};
+using QuietUi = TQuietUiPort;
 
 struct DemoPackage {
     QTemporaryDir dir;

@@ -40,6 +40,8 @@ int checkMediumCommand(const QStringList &args);
 QByteArray openedOfferReport(const QStringList &messages, bool composite, bool offerSaved, bool completed, bool asJson);
 int importCatalogueCommand(const QStringList &args);
 int printCommand(const QStringList &args);
+int exportLinesCommand(const QStringList &args);
+int importLinesCommand(const QStringList &args);
 
 // The folder the tool was started in, and a command-line path resolved against it (an absolute
 // path stays as it is). Commands resolve their paths with it before doing anything else.

@@ -4,6 +4,7 @@
 #include "BriefData.h"
 #include "DataModules.h"
 #include "DemoTender.h"
+#include "ErrorText.h"
 #include "JsonOut.h"
 #include "ReadDiag.h"
 #include "UiPort.h"
@@ -186,11 +187,9 @@ int openTenderCommand(const QStringList &args)
     bool completed = false;
     try {
         completed = ReadTenderPackage(ui, *DmBrief, *dmPromLookup);
-    } catch (const EDatabaseError &e) {
-        ui.messages << e.message();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        ui.messages << QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        if (const std::optional<QString> text = CurrentErrorText())
+            ui.messages << *text;
     }
 
     printOut(openedOfferReport(ui.messages, ui.composite, ui.offerSaved, completed, asJson));

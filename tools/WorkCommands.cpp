@@ -7,6 +7,7 @@
 #include "ComRout.h"
 #include "DataModules.h"
 #include "Errors.h"
+#include "ErrorText.h"
 #include "JsonOut.h"
 #include "OfferMedia.h"
 #include "ReadDiag.h"
@@ -70,11 +71,9 @@ public:
         try {
             step();
             return true;
-        } catch (const EDatabaseError &e) {
-            messages << e.message();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            messages << QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            if (const std::optional<QString> text = CurrentErrorText())
+                messages << *text;
         }
         return false;
     }

@@ -68,11 +68,17 @@ const tool::Command kCommands[] = {
      tool::importCatalogueCommand},
     {"print", "ΠΗΓΗ --report economic-a4|economic-11x9|technical-a4|technical-11x9|economic-components|technical-components --pdf ΕΞΟΔΟΣ.pdf",
      "διαβάζει μια προσφορά και γράφει μία από τις εκτυπώσεις της σε PDF, όπως τη δείχνει η προεπισκόπηση", tool::printCommand},
+    {"export-lines", "ΠΗΓΗ ΕΞΟΔΟΣ",
+     "γράφει τις γραμμές της προσφοράς της ΠΗΓΗΣ (αποθηκευμένη προσφορά, δισκέτα ή προκήρυξη) σε λογιστικό φύλλο ΕΞΟΔΟΣ (.xlsx ή .csv)",
+     tool::exportLinesCommand},
+    {"import-lines", "ΠΗΓΗ ΑΡΧΕΙΟ ΠΡΟΟΡΙΣΜΟΣ [--json] [--dry-run]",
+     "διαβάζει τιμές από το ΑΡΧΕΙΟ (.xlsx, .ods ή .csv) στην προσφορά της ΠΗΓΗΣ και την αποθηκεύει στον ΠΡΟΟΡΙΣΜΟ· με οποιοδήποτε πρόβλημα δεν γράφεται τίποτα",
+     tool::importLinesCommand},
 };
 
 void printUsage(std::FILE *to)
 {
-    std::fprintf(to, "χρήση: lyssor-tool ΕΝΤΟΛΗ ΟΡΙΣΜΑΤΑ\n\nεντολές:\n");
+    std::fprintf(to, "χρήση: lyssor-tool ΕΝΤΟΛΗ ΟΡΙΣΜΑΤΑ\n       lyssor-tool --version\n\nεντολές:\n");
     for (const auto &c : kCommands)
         std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
 }
@@ -103,6 +109,10 @@ int main(int argc, char **argv)
     const QString name = args.takeFirst();
     if (name == u"help" || name == u"--help" || name == u"-h") {
         printUsage(stdout);
+        return tool::kExitOk;
+    }
+    if (name == u"--version") {
+        std::printf("lyssor-tool %s\n", LYSSOR_VERSION_TEXT);
         return tool::kExitOk;
     }
     for (const auto &c : kCommands) {

@@ -4,9 +4,13 @@
 #include "GetPath.h"
 #include "DbControls.h"
 #include "ProsforaSuppl.h"
+#include "fLineImport.h"
+#include "LineSheets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,8 @@ std::function<bool(TfrmGetDir &)> TAppUiPort::ChooserHook;
 std::function<TUiPort::TAnswer(const QString &, unsigned)> TAppUiPort::AskHook;
 std::function<void(int)> TAppUiPort::HourglassHook;
 std::function<int(const QString &, const QStringList &)> TAppUiPort::ChoiceHook;
+std::function<std::optional<QString>(bool, const QString &)> TAppUiPort::FileHook;
+std::function<bool(TfrmLineImport &)> TAppUiPort::LineImportHook;
 
 namespace {
 
@@ -206,4 +212,37 @@ void TAppUiPort::SetStatusText(const QString &text, bool frequent)
         return;
     m_window.SetStatusText(text);
     m_statusShown.start();
+}
+
+std::optional<QString> TAppUiPort::ChooseSaveFile(const QString &caption, const QString &suggestedName,
+                                                  const QStringList &filters)
+{
+    if (FileHook)
+        return FileHook(true, caption);
+    QString selected;
+    const QString file = QFileDialog::getSaveFileName(&m_window, caption, suggestedName, filters.join(u";;"), &selected);
+    if (file.isEmpty())
+        return std::nullopt;
+    // The filter chosen gives the kind when the name has none.
+    if (QFileInfo(file).suffix().isEmpty() && selected.contains(u"*.csv"))
+        return file + QStringLiteral(".csv");
+    return file;
+}
+
+std::optional<QString> TAppUiPort::ChooseOpenFile(const QString &caption, const QStringList &filters)
+{
+    if (FileHook)
+        return FileHook(false, caption);
+    const QString file = QFileDialog::getOpenFileName(&m_window, caption, {}, filters.join(u";;"));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+bool TAppUiPort::PreviewLineImport(const TLineImportReport &report)
+{
+    TfrmLineImport dialog(report, &m_window);
+    if (LineImportHook)
+        return LineImportHook(dialog) && report.CanApply();
+    return dialog.exec() == QDialog::Accepted && report.CanApply();
 }

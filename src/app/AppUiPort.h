@@ -10,6 +10,7 @@
 #include <functional>
 
 class TfrmGetDir;
+class TfrmLineImport;
 class TfrmProsforaSuppl;
 
 class TAppUiPort : public TUiPort {
@@ -28,6 +29,10 @@ public:
     QString SubmitDateText() const override;
     bool ConfirmDestructive(const QString &text) override;
     void SetStatusText(const QString &text, bool frequent) override;
+    std::optional<QString> ChooseSaveFile(const QString &caption, const QString &suggestedName,
+                                          const QStringList &filters) override;
+    std::optional<QString> ChooseOpenFile(const QString &caption, const QStringList &filters) override;
+    bool PreviewLineImport(const TLineImportReport &report) override;
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
@@ -37,6 +42,10 @@ public:
     static std::function<TAnswer(const QString &text, unsigned buttons)> AskHook;
     // Test hook: answers AskChoice instead of the message box, with the position of a button.
     static std::function<int(const QString &text, const QStringList &buttons)> ChoiceHook;
+    // Test hook: answers the file dialogs (save true for the save dialog); nullopt is a cancel.
+    static std::function<std::optional<QString>(bool save, const QString &caption)> FileHook;
+    // Test hook: stands in for the import report's modal run; true for «Εφαρμογή».
+    static std::function<bool(TfrmLineImport &)> LineImportHook;
 
 private:
     TfrmProsforaSuppl &m_window;

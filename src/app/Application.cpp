@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Errors.h"
+#include "ErrorText.h"
 #include "WindowFit.h"
 
 #include <QIcon>
@@ -73,15 +74,8 @@ void SetApplicationTitle(const QString &title)
 
 void HandleCurrentException()
 {
-    try {
-        throw;
-    } catch (const EAbort &) {
-        // The silent cancel: the operation stopped on purpose.
-    } catch (const EDatabaseError &e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    if (const std::optional<QString> text = CurrentErrorText())
+        ShowErrorMessage(*text);
 }
 
 void ShowErrorMessage(const QString &message)

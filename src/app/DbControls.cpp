@@ -112,139 +112,134 @@ void TFieldDataLink::recordChanged(TField *field)
         m_onDataChange();
 }
 
-// --- Edit box ----------------------------------------------------------------------------------
+// --- Edit box and memo ------------------------------------------------------------------------
 
-TwwDBEdit::TwwDBEdit(QWidget *parent)
-    : QLineEdit(parent)
+template <class TTextWidget>
+TDbTextControl<TTextWidget>::TDbTextControl(QWidget *parent)
+    : TTextWidget(parent)
     , m_link([this] { dataChange(); }, [this] { UpdateRecord(); })
 {
-    CancelUntouchedInsertsOnLeave();
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_modified)
-            return;
-        if (!m_link.CanModify()) {
-            dataChange();
-            return;
-        }
-        m_modified = true;
-        if (!RunGuarded([this] { beginEdit(m_link.DataSet()); })) {
-            m_modified = false;
-            dataChange();
-        }
-    });
-    connect(this, &QLineEdit::returnPressed, this, &TwwDBEdit::UpdateRecord);
 }
 
-void TwwDBEdit::SetDataField(TovClient *dataSet, const QString &fieldName)
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::SetDataField(TovClient *dataSet, const QString &fieldName)
 {
     m_link.SetFieldName(fieldName);
     m_link.SetDataSet(dataSet);
 }
 
-void TwwDBEdit::SetReadOnly(bool value)
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::SetReadOnly(bool value)
 {
     m_readOnly = value;
     dataChange();
 }
 
-void TwwDBEdit::dataChange()
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::textTyped()
+{
+    if (m_modified)
+        return;
+    if (!m_link.CanModify() || m_readOnly) {
+        dataChange();
+        return;
+    }
+    m_modified = true;
+    if (!RunGuarded([this] { beginEdit(m_link.DataSet()); })) {
+        m_modified = false;
+        dataChange();
+    }
+}
+
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::dataChange()
 {
     // Text the user is still typing into an edited record stays until it is handed over.
     if (m_modified && isEditing(m_link.DataSet()))
         return;
     m_modified = false;
-    const TField *field = m_link.Field();
-    setText(FieldDisplayText(field, m_link.Value()));
-    setMaxLength(field && isStringType(field->DataType()) && field->Size() > 0 ? field->Size() : 32767);
-    QLineEdit::setReadOnly(m_readOnly || !m_link.CanModify());
+    showValue(m_link.Field(), m_link.Value());
+    TTextWidget::setReadOnly(m_readOnly || !m_link.CanModify());
 }
 
-void TwwDBEdit::UpdateRecord()
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::revert()
 {
-    if (!m_modified)
-        return;
-    const QString typed = text();
-    RunGuarded([&] { m_link.Assign(FieldValueFromText(m_link.Field(), typed)); });
     m_modified = false;
     dataChange();
 }
 
-void TwwDBEdit::focusOutEvent(QFocusEvent *event)
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::UpdateRecord()
+{
+    if (!m_modified)
+        return;
+    RunGuarded([&] { m_link.Assign(typedValue(m_link.Field())); });
+    m_modified = false;
+    dataChange();
+}
+
+template <class TTextWidget>
+void TDbTextControl<TTextWidget>::focusOutEvent(QFocusEvent *event)
 {
     UpdateRecord();
-    QLineEdit::focusOutEvent(event);
+    TTextWidget::focusOutEvent(event);
+}
+
+template class TDbTextControl<QLineEdit>;
+template class TDbTextControl<QPlainTextEdit>;
+
+TwwDBEdit::TwwDBEdit(QWidget *parent)
+    : TDbTextControl<QLineEdit>(parent)
+{
+    CancelUntouchedInsertsOnLeave();
+    connect(this, &QLineEdit::textEdited, this, [this] { textTyped(); });
+    connect(this, &QLineEdit::returnPressed, this, &TwwDBEdit::UpdateRecord);
+}
+
+void TwwDBEdit::showValue(const TField *field, const QVariant &value)
+{
+    setText(FieldDisplayText(field, value));
+    setMaxLength(field && isStringType(field->DataType()) && field->Size() > 0 ? field->Size() : 32767);
+}
+
+QVariant TwwDBEdit::typedValue(const TField *field) const
+{
+    return FieldValueFromText(field, text());
 }
 
 void TwwDBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_modified) {
-        m_modified = false;
-        dataChange();
+    if (event->key() == Qt::Key_Escape && modified()) {
+        revert();
         return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
-// --- Memo --------------------------------------------------------------------------------------
-
 TwwDBMemo::TwwDBMemo(QWidget *parent)
-    : QPlainTextEdit(parent)
-    , m_link([this] { dataChange(); }, [this] { UpdateRecord(); })
+    : TDbTextControl<QPlainTextEdit>(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_loading || m_modified)
-            return;
-        if (!m_link.CanModify() || m_readOnly) {
-            dataChange();
-            return;
-        }
-        m_modified = true;
-        if (!RunGuarded([this] { beginEdit(m_link.DataSet()); })) {
-            m_modified = false;
-            dataChange();
-        }
+        // Showing the field's value changes the text too: that is no typing.
+        if (!m_loading)
+            textTyped();
     });
 }
 
-void TwwDBMemo::SetDataField(TovClient *dataSet, const QString &fieldName)
+void TwwDBMemo::showValue(const TField *, const QVariant &value)
 {
-    m_link.SetFieldName(fieldName);
-    m_link.SetDataSet(dataSet);
-}
-
-void TwwDBMemo::SetReadOnly(bool value)
-{
-    m_readOnly = value;
-    dataChange();
-}
-
-void TwwDBMemo::dataChange()
-{
-    if (m_modified && isEditing(m_link.DataSet()))
-        return;
-    m_modified = false;
-    const QString text = m_link.Value().toString();
+    const QString text = value.toString();
     if (text != toPlainText()) {
         QScopedValueRollback<bool> guard(m_loading, true);
         setPlainText(text);
     }
-    QPlainTextEdit::setReadOnly(m_readOnly || !m_link.CanModify());
 }
 
-void TwwDBMemo::UpdateRecord()
+QVariant TwwDBMemo::typedValue(const TField *) const
 {
-    if (!m_modified)
-        return;
     const QString typed = toPlainText();
-    RunGuarded([&] { m_link.Assign(typed.isEmpty() ? QVariant() : QVariant(typed)); });
-    m_modified = false;
-    dataChange();
-}
-
-void TwwDBMemo::focusOutEvent(QFocusEvent *event)
-{
-    UpdateRecord();
-    QPlainTextEdit::focusOutEvent(event);
+    return typed.isEmpty() ? QVariant() : QVariant(typed);
 }
 
 // --- Lookup combo ------------------------------------------------------------------------------

@@ -57,11 +57,11 @@ private:
     std::function<void()> m_onUpdateRecord;
 };
 
-// Edit box on a field (the grid toolkit's edit box).
-class TwwDBEdit : public QLineEdit {
-    Q_OBJECT
+// What the edit box and the memo share: the field link, text typed but not yet handed to the
+// field, and read-only. The widget says how it shows a value and what its text is to the field.
+template <class TTextWidget>
+class TDbTextControl : public TTextWidget {
 public:
-    explicit TwwDBEdit(QWidget *parent = nullptr);
     void SetDataField(TovClient *dataSet, const QString &fieldName);
     TFieldDataLink &DataLink() { return m_link; }
     void SetReadOnly(bool value);
@@ -69,34 +69,49 @@ public:
     void UpdateRecord();
 
 protected:
+    explicit TDbTextControl(QWidget *parent);
+    // The user changed the text: the record goes into edit, or the text goes back when it may not.
+    void textTyped();
+    // Shows the field's value again, unless the user is still typing into an edited record.
+    void dataChange();
+    // Drops what was typed and shows the field's value.
+    void revert();
+    bool modified() const { return m_modified; }
     void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+
+    virtual void showValue(const TField *field, const QVariant &value) = 0;
+    // The typed text as the field's value; raises when the field cannot take it.
+    virtual QVariant typedValue(const TField *field) const = 0;
 
 private:
-    void dataChange();
     TFieldDataLink m_link;
     bool m_readOnly = false;
     bool m_modified = false;
 };
 
+// Edit box on a field (the grid toolkit's edit box).
+class TwwDBEdit : public TDbTextControl<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit TwwDBEdit(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showValue(const TField *field, const QVariant &value) override;
+    QVariant typedValue(const TField *field) const override;
+};
+
 // Memo on a text or memo field.
-class TwwDBMemo : public QPlainTextEdit {
+class TwwDBMemo : public TDbTextControl<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TwwDBMemo(QWidget *parent = nullptr);
-    void SetDataField(TovClient *dataSet, const QString &fieldName);
-    TFieldDataLink &DataLink() { return m_link; }
-    void SetReadOnly(bool value);
-    void UpdateRecord();
 
 protected:
-    void focusOutEvent(QFocusEvent *event) override;
+    void showValue(const TField *field, const QVariant &value) override;
+    QVariant typedValue(const TField *field) const override;
 
 private:
-    void dataChange();
-    TFieldDataLink m_link;
-    bool m_readOnly = false;
-    bool m_modified = false;
     bool m_loading = false;
 };
 

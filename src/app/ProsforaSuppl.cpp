@@ -1,6 +1,7 @@
 #include "ProsforaSuppl.h"
 
 #include "AutoSave.h"
+#include "LineSheets.h"
 #include "LineTools.h"
 #include "ReadDiag.h"
 #include "RecoveryCopy.h"
@@ -50,7 +51,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString ProgramFolder;
 
 namespace {
 
@@ -193,6 +193,7 @@ TfrmProsforaSuppl::TfrmProsforaSuppl(TDmBrief *brief, TdmPromLookup *promLookup,
     : QMainWindow(parent)
     , m_brief(brief ? brief : DmBrief)
     , m_promLookup(promLookup ? promLookup : dmPromLookup)
+    , m_supplDataPlace(SupplDataPlace())
     , m_uiPort(std::make_unique<TAppUiPort>(*this))
 {
     setObjectName(u"frmProsforaSuppl"_s);
@@ -265,6 +266,9 @@ void TfrmProsforaSuppl::buildMenu()
                           QKeySequence(Qt::Key_F9),
                           u"Χρησιμοποιείστε αυτό το μενού για να δημιυοργήσετε τις δισκέτες οικονομικής και τεχνικής προσφοράς που θα αποστείλεται"_s);
     mniCheckDisk = addItem(mniFunctions, u"mniCheckDisk"_s, u"Ανάγνωση δισκέ&τας αποστολής..."_s);
+    mniFunctions->addSeparator();
+    mniExportLines = addItem(mniFunctions, u"mniExportLines"_s, u"Εξαγωγή γραμμών σε λογιστικό φύλλο..."_s);
+    mniImportLines = addItem(mniFunctions, u"mniImportLines"_s, u"Εισαγωγή τιμών από λογιστικό φύλλο..."_s);
     mniFunctions->addSeparator();
     mniExit = addItem(mniFunctions, u"mniExit"_s, u"&Έξοδος"_s);
 
@@ -622,6 +626,8 @@ void TfrmProsforaSuppl::connectHandlers()
     wire(mniTemoLoad, &TfrmProsforaSuppl::mniTemoLoadClick);
     wire(mniProsSave, &TfrmProsforaSuppl::mniProsSaveClick);
     wire(mniCheckDisk, &TfrmProsforaSuppl::mniCheckDiskClick);
+    wire(mniExportLines, &TfrmProsforaSuppl::mniExportLinesClick);
+    wire(mniImportLines, &TfrmProsforaSuppl::mniImportLinesClick);
     wire(mniExit, &TfrmProsforaSuppl::mniExitClick);
     wire(mniOikonomiki, &TfrmProsforaSuppl::mniOikonomikiClick);
     wire(N115951, &TfrmProsforaSuppl::N115951Click);
@@ -719,12 +725,6 @@ bool TfrmProsforaSuppl::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmProsforaSuppl::FormCreate()
 {
-    // The executable's folder; a catalogue that an older installation kept there is still read.
-    try {
-        ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
-    } catch (...) {
-        ProgramFolder.clear();
-    }
 
     QString version;
     GetVersionCaption(version);
@@ -744,10 +744,9 @@ void TfrmProsforaSuppl::FormCreate()
     TovClient *catalogue = m_brief->cdsSupplData;
     // The file is this window's before it is read, so that nobody writes it in between; a window
     // that finds it owned elsewhere shows it and never writes it.
-    const TSupplDataPlace place = SupplDataPlace();
-    m_supplDataOwner = std::make_unique<TSupplDataOwner>(place.file);
+    m_supplDataOwner = std::make_unique<TSupplDataOwner>(m_supplDataPlace.file);
     const bool owned = m_supplDataOwner->Acquire();
-    LoadSupplData(*catalogue, place);
+    LoadSupplData(*catalogue, m_supplDataPlace);
     if (TField *hidden = catalogue->FindField(u"clcKindNomisma"_s))
         hidden->Visible = false;
     btnSupplData->setEnabled(ShowSupplDataFromStart(*catalogue));
@@ -871,7 +870,7 @@ void TfrmProsforaSuppl::mniExitClick()
 
 void TfrmProsforaSuppl::mniAboutClick()
 {
-    // Owned by the window and kept until it goes, as the about box always was.
+    // Owned by the window, which deletes it when it goes.
     auto *about = new TfrmAbout(this);
     about->exec();
 }
@@ -903,6 +902,16 @@ void TfrmProsforaSuppl::mniCheckDiskClick()
 {
     // A medium has the files of a work folder and is read the same way.
     ReloadWorkFile(UiPort(), *m_brief, *m_promLookup, TReloadSource::SubmissionMedium);
+}
+
+void TfrmProsforaSuppl::mniExportLinesClick()
+{
+    ExportLinesToSheet(UiPort(), *m_brief);
+}
+
+void TfrmProsforaSuppl::mniImportLinesClick()
+{
+    ImportLinesFromSheet(UiPort(), *m_brief, *m_promLookup);
 }
 
 TDtmreport &TfrmProsforaSuppl::Reports()

@@ -4,6 +4,8 @@
 // supplier's catalogue on five tabs, and the menu that starts every workflow. Workflow handlers
 // are public so that the workflow layer and the tests can run them as a click would.
 
+#include "SupplCatalogue.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -39,9 +41,6 @@ class TwwDBNavigator;
 class TwwFilterDialog;
 class TSearchInForceBar;
 class TfrmSuppEidoi;
-
-// Folder of the running executable, ending in a separator (set when the main window is created).
-extern QString ProgramFolder;
 
 class TfrmProsforaSuppl : public QMainWindow {
     Q_OBJECT
@@ -82,6 +81,8 @@ public:
     QMenuBar *mnuMain;
     QMenu *mniFunctions;
     QAction *mniDiag, *mniSaveTemp, *mniTemoLoad, *mniProsSave, *mniCheckDisk, *mniExit;
+    // The offer lines through a spreadsheet.
+    QAction *mniExportLines, *mniImportLines;
     QMenu *mniReports;
     QAction *mniOikonomiki, *N115951, *mniTexniki, *N41;
     QMenu *N1;
@@ -149,12 +150,14 @@ public Q_SLOTS:
     void mniExitClick();
     void mniAboutClick();
 
-    // Workflows of later parts of the program; they are wired here and filled in there.
+    // Menu commands: each hands its work to a workflow and shows what comes back.
     void mniDiagClick();
     void mniSaveTempClick();
     void mniTemoLoadClick();
     void mniProsSaveClick();
     void mniCheckDiskClick();
+    void mniExportLinesClick();
+    void mniImportLinesClick();
     void mniOikonomikiClick();
     void N115951Click();
     void mniTexnikiClick();
@@ -193,6 +196,8 @@ private:
 
     TDmBrief *m_brief;
     TdmPromLookup *m_promLookup;
+    // Where the supplier catalogue is read from and written to, worked out once at start-up.
+    const TSupplDataPlace m_supplDataPlace;
     bool m_sessionEnding = false;
     int m_workflowDepth = 0;
     bool m_closing = false;             // the close step's own save is running

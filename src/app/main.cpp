@@ -6,14 +6,22 @@
 #include "AppUiPort.h"
 #include "TermSignals.h"
 #include "WorkFiles.h"
+#include "VersionInfo.h"
 #include "reportp.h"
 
 #include <QSettings>
+#include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is needed, so that it works from any terminal.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("lyssor %s\n", FileVersionText().toUtf8().constData());
+        return 0;
+    }
     TApplication app(argc, argv);
     SupplierMode = 1;
     SetApplicationTitle(u"Πρόγραμμα προσφοράς προμηθευτή"_s);

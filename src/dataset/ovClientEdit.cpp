@@ -29,6 +29,12 @@ void TovClient::CheckBrowseMode()
     }
 }
 
+void TovClient::raiseNotEditing() const
+{
+    raise(Name.isEmpty() ? QStringLiteral("Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή")
+                         : QStringLiteral("%1: Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή").arg(Name));
+}
+
 void TovClient::beginInsert(bool append)
 {
     checkActive();
@@ -52,7 +58,10 @@ void TovClient::beginInsert(bool append)
     }
     m_buffer = std::move(rec);
     m_modified = false;
-    m_eof = m_bof = false;
+    // The new record stands past the last one when appended; inserted into an empty dataset it is
+    // at both ends.
+    m_eof = append || m_view.empty();
+    m_bof = !append && m_view.empty();
     setState(TDataSetState::dsInsert);
     refreshCurrentCalc();
     try {
@@ -109,8 +118,9 @@ void TovClient::logChange(TRecord *record, quint32 kind, TRecord *replaced)
 void TovClient::Post()
 {
     checkActive();
+    // As on the platform, posting a record that is not being edited is the caller's mistake.
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
-        return;
+        raiseNotEditing();
     notify([](TDataSetObserver *o) { o->updateRecord(); });
     if (BeforePost)
         BeforePost(*this);

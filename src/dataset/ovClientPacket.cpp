@@ -303,7 +303,7 @@ void TovClient::SetData(packet::DataPacket &&data)
         } else {
             r.reset(newRecord());
         }
-        r->state = log.empty() ? packet::rsUnchanged : row.state;
+        r->state = log.empty() ? quint8(packet::rsUnchanged) : row.state;
         for (const auto &f : m_fields) {
             const int c = columnOf[static_cast<std::size_t>(f->m_index)];
             if (c < 0 || f->m_storeIndex < 0)

@@ -374,6 +374,7 @@ private:
     std::int64_t orderKeyBefore(const TRecord *next);
     void spreadOrder(std::size_t pos);
     void beginInsert(bool append);
+    [[noreturn]] void raiseNotEditing() const;
     void computeCalcFields(TRecord *record, std::vector<QVariant> &out);
     void refreshCurrentCalc();
     void ensureCurrentCalc();

@@ -55,8 +55,7 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
         return;
     }
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
-        raise(Name.isEmpty() ? QStringLiteral("Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή")
-                             : QStringLiteral("%1: Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή").arg(Name));
+        raiseNotEditing();
     if (field->m_readOnly || field->m_storeIndex < 0)
         raise(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
     const auto si = static_cast<std::size_t>(field->m_storeIndex);

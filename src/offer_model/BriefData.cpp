@@ -4,6 +4,8 @@
 #include "ComRout.h"
 #include "uDmPromLookup.h"
 
+#include <QScopedValueRollback>
+
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -25,12 +27,6 @@ const char16_t *const kTenderFields[] = {
 
 // Drachmas per euro.
 constexpr long double kEuroRate = 340.75L;
-
-TField *F(TovClient &dataSet, const char16_t *name)
-{
-    // The rules name fields for every record: each literal is looked up by name once.
-    return dataSet.FieldByLiteral(name);
-}
 
 bool editing(const TovClient &dataSet)
 {
@@ -75,18 +71,6 @@ private:
     TovClient &m_dataSet;
     QString m_fieldNames;
     QString m_indexName;
-};
-
-class FlagSetter {
-public:
-    explicit FlagSetter(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagSetter() { m_flag = m_old; }
-    FlagSetter(const FlagSetter &) = delete;
-    FlagSetter &operator=(const FlagSetter &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_old;
 };
 
 } // namespace
@@ -164,10 +148,10 @@ void TDmBrief::bindEvents()
     cdsProsforesD->AfterDelete = on(&TDmBrief::cdsProsforesDAfterDelete);
     cdsProsforesD->AfterScroll = on(&TDmBrief::cdsProsforesDAfterScroll);
     cdsProsforesD->OnCalcFields = on(&TDmBrief::cdsProsforesDCalcFields);
-    F(*cdsProsforesD, u"RELATION_MONADA_PROM")->OnChange =
+    cdsProsforesD->FieldByLiteral(u"RELATION_MONADA_PROM")->OnChange =
         onField(&TDmBrief::cdsProsforesDRELATION_MONADA_PROMChange);
-    F(*cdsProsforesD, u"SUPPL_POSOTHTA")->OnChange = onField(&TDmBrief::cdsProsforesDSUPPL_POSOTHTAChange);
-    F(*cdsProsforesD, u"EIDOS_PRICE_PROM")->OnChange =
+    cdsProsforesD->FieldByLiteral(u"SUPPL_POSOTHTA")->OnChange = onField(&TDmBrief::cdsProsforesDSUPPL_POSOTHTAChange);
+    cdsProsforesD->FieldByLiteral(u"EIDOS_PRICE_PROM")->OnChange =
         onField(&TDmBrief::cdsProsforesDEIDOS_PRICE_PROMChange);
 
     cdsProsfEidhExa->OnNewRecord = on(&TDmBrief::cdsProsfEidhExaNewRecord);
@@ -190,10 +174,10 @@ void TDmBrief::bindEvents()
     };
     // The tax number a supplier had when its edit began (the documents carry that one).
     cdsSupplier->BeforeEdit = [this](TovClient &ds) {
-        m_afmBeforeEdit = F(ds, u"SUPPLIER_AFM")->AsVariant();
+        m_afmBeforeEdit = ds.FieldByLiteral(u"SUPPLIER_AFM")->AsVariant();
     };
     // Keys that reach the supplier records from files must not be drawn again.
-    F(*cdsSupplier, u"RECSN")->OnChange = [this](TField &field) {
+    cdsSupplier->FieldByLiteral(u"RECSN")->OnChange = [this](TField &field) {
         if (!field.IsNull())
             m_supplierKeys.insert(static_cast<qint32>(field.AsInteger()));
     };
@@ -203,7 +187,7 @@ void TDmBrief::bindEvents()
     // Local keys: whatever RECSN enters an offer line, component or spare part, by assignment
     // or with a loaded file, is never handed out by NewLocalKey.
     for (TovClient *ds : {cdsProsforesD, cdsProsfEidhExa, cdsProsfEidhAntal}) {
-        F(*ds, u"RECSN")->OnChange = [](TField &field) {
+        ds->FieldByLiteral(u"RECSN")->OnChange = [](TField &field) {
             if (!field.IsNull())
                 ReserveLocalKey(field.AsInteger());
         };
@@ -249,7 +233,7 @@ void TDmBrief::cdsProsforesMAfterEdit(TovClient &)
 void TDmBrief::setTenderFieldsReadOnly(bool readOnly)
 {
     for (const char16_t *name : kTenderFields)
-        F(*cdsProsforesD, name)->SetReadOnly(readOnly);
+        cdsProsforesD->FieldByLiteral(name)->SetReadOnly(readOnly);
 }
 
 void TDmBrief::cdsProsforesDBeforeInsert(TovClient &)
@@ -259,7 +243,7 @@ void TDmBrief::cdsProsforesDBeforeInsert(TovClient &)
 
 void TDmBrief::cdsProsforesDNewRecord(TovClient &DataSet)
 {
-    F(DataSet, u"supplcodeaa")->SetAsInteger(999);
+    DataSet.FieldByLiteral(u"supplcodeaa")->SetAsInteger(999);
 }
 
 void TDmBrief::cdsProsforesDAfterEdit(TovClient &)
@@ -274,12 +258,12 @@ void TDmBrief::cdsProsforesDAfterPost(TovClient &)
 
 void TDmBrief::cdsProsforesDBeforeDelete(TovClient &DataSet)
 {
-    TField *number = F(DataSet, u"supplcodeaa");
+    TField *number = DataSet.FieldByLiteral(u"supplcodeaa");
     if (number->IsNull())
         Abort();
     if (!FBulkDelete && number->AsInteger() == 1)
         Abort();
-    FDeletedItemCode = F(DataSet, u"EIDOS_CODIKOS_PROM")->AsString();
+    FDeletedItemCode = DataSet.FieldByLiteral(u"EIDOS_CODIKOS_PROM")->AsString();
 
     // Kept so that the item's last line can be put back after the deletion.
     m_deletedLine.clear();
@@ -329,8 +313,8 @@ void TDmBrief::cdsProsforesDCalcFields(TovClient &DataSet)
     if (!DataSet.Active())
         return;
     try {
-        const long double price = F(DataSet, u"EIDOS_PRICE")->AsFloat();
-        F(DataSet, u"secNomisma")->SetAsFloat(static_cast<double>(RoundDecimals(2, price / kEuroRate)));
+        const long double price = DataSet.FieldByLiteral(u"EIDOS_PRICE")->AsFloat();
+        DataSet.FieldByLiteral(u"secNomisma")->SetAsFloat(static_cast<double>(RoundDecimals(2, price / kEuroRate)));
     } catch (const std::exception &e) {
         showMessage(errorText(e));
     }
@@ -343,12 +327,12 @@ void TDmBrief::updateQuantitySameUnit()
         return;
     // A result that does not fit, or any other failure, leaves the target as it was.
     try {
-        const long double q = static_cast<long double>(F(lines, u"SUPPL_POSOTHTA")->AsInteger());
-        const long double r = F(lines, u"RELATION_MONADA_PROM")->AsFloat();
+        const long double q = static_cast<long double>(lines.FieldByLiteral(u"SUPPL_POSOTHTA")->AsInteger());
+        const long double r = lines.FieldByLiteral(u"RELATION_MONADA_PROM")->AsFloat();
         const long double rounded = roundHalfEven(q * r);
         if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
             return;
-        F(lines, u"SUPPL_POSOT_SAMEMM")->SetAsInteger(static_cast<qint64>(rounded));
+        lines.FieldByLiteral(u"SUPPL_POSOT_SAMEMM")->SetAsInteger(static_cast<qint64>(rounded));
     } catch (const std::exception &) {
     }
 }
@@ -358,11 +342,11 @@ void TDmBrief::updateTenderUnitPrice()
     TovClient &lines = *cdsProsforesD;
     // A relation of 0 (or none) cannot divide the price: the target keeps its value.
     try {
-        const long double p = F(lines, u"EIDOS_PRICE_PROM")->AsFloat();
-        const long double r = F(lines, u"RELATION_MONADA_PROM")->AsFloat();
+        const long double p = lines.FieldByLiteral(u"EIDOS_PRICE_PROM")->AsFloat();
+        const long double r = lines.FieldByLiteral(u"RELATION_MONADA_PROM")->AsFloat();
         if (r == 0 || !std::isfinite(p / r))
             return;
-        F(lines, u"EIDOS_PRICE")->SetAsFloat(static_cast<double>(RoundDecimals(4, p / r)));
+        lines.FieldByLiteral(u"EIDOS_PRICE")->SetAsFloat(static_cast<double>(RoundDecimals(4, p / r)));
     } catch (const std::exception &) {
     }
 }
@@ -391,9 +375,9 @@ void TDmBrief::RenumberLines()
     lines.CheckBrowseMode();
 
     TControlsGuard controls(lines);
-    TField *itemNo = F(lines, u"codeaa");
-    TField *number = F(lines, u"supplcodeaa");
-    TField *item = F(lines, u"EIDOSREC_SN");
+    TField *itemNo = lines.FieldByLiteral(u"codeaa");
+    TField *number = lines.FieldByLiteral(u"supplcodeaa");
+    TField *item = lines.FieldByLiteral(u"EIDOSREC_SN");
     const auto orderKey = [&] {
         const auto part = [](TField *f) { return f->IsNull() ? u"-"_s : u"="_s + f->AsString(); };
         return part(itemNo) + u'|' + part(number);
@@ -408,7 +392,7 @@ void TDmBrief::RenumberLines()
         const int currentRecNo = lines.RecNo();
         // The new numbers, worked out over the lines in index order as it stands now.
         QHash<QString, std::deque<int>> numbers;   // per order key, in index order
-        FlagSetter walking(m_walkingLines);
+        const QScopedValueRollback walking(m_walkingLines, true);
         QString k;
         int n = 1;
         for (lines.First(); !lines.Eof(); lines.Next()) {
@@ -464,15 +448,15 @@ void TDmBrief::RenumberLines()
 
 void TDmBrief::cdsProsfEidhExaNewRecord(TovClient &DataSet)
 {
-    F(DataSet, u"RECSN")->SetAsInteger(NewLocalKey());
-    F(DataSet, u"MASTER_SN")->SetAsVariant(F(*cdsProsforesD, u"RECSN")->AsVariant());
-    F(DataSet, u"EIDOSREC_SN")->SetAsVariant(F(*cdsProsforesD, u"EIDOSREC_SN")->AsVariant());
+    DataSet.FieldByLiteral(u"RECSN")->SetAsInteger(NewLocalKey());
+    DataSet.FieldByLiteral(u"MASTER_SN")->SetAsVariant(cdsProsforesD->FieldByLiteral(u"RECSN")->AsVariant());
+    DataSet.FieldByLiteral(u"EIDOSREC_SN")->SetAsVariant(cdsProsforesD->FieldByLiteral(u"EIDOSREC_SN")->AsVariant());
 }
 
 void TDmBrief::cdsProsfEidhExaAfterScroll(TovClient &DataSet)
 {
-    TField *key = F(DataSet, u"RECSN");
-    TField *item = F(DataSet, u"EIDOSREC_SN");
+    TField *key = DataSet.FieldByLiteral(u"RECSN");
+    TField *item = DataSet.FieldByLiteral(u"EIDOSREC_SN");
     QString filter;
     if (key->IsNull())
         filter = u"exart_sn =  -1  and eidosrecsn =  -1 "_s;
@@ -489,16 +473,16 @@ void TDmBrief::cdsProsfEidhExaAfterScroll(TovClient &DataSet)
 void TDmBrief::cdsProsfEidhAntalNewRecord(TovClient &DataSet)
 {
     const qint32 key = NewLocalKey();
-    F(DataSet, u"RECSN")->SetAsInteger(key);
-    F(DataSet, u"BRFCASESN")->SetAsInteger(key);
-    F(DataSet, u"EXART_SN")->SetAsVariant(F(*cdsProsfEidhExa, u"RECSN")->AsVariant());
-    F(DataSet, u"EIDOSRECSN")->SetAsVariant(F(*cdsProsfEidhExa, u"EIDOSREC_SN")->AsVariant());
+    DataSet.FieldByLiteral(u"RECSN")->SetAsInteger(key);
+    DataSet.FieldByLiteral(u"BRFCASESN")->SetAsInteger(key);
+    DataSet.FieldByLiteral(u"EXART_SN")->SetAsVariant(cdsProsfEidhExa->FieldByLiteral(u"RECSN")->AsVariant());
+    DataSet.FieldByLiteral(u"EIDOSRECSN")->SetAsVariant(cdsProsfEidhExa->FieldByLiteral(u"EIDOSREC_SN")->AsVariant());
 }
 
 void TDmBrief::cdsProsfEidhAntalCalcFields(TovClient &DataSet)
 {
-    const double quantity = static_cast<double>(F(DataSet, u"SUPPL_POSOTHTA")->AsInteger());
-    F(DataSet, u"VALUE")->SetAsFloat(quantity * F(DataSet, u"EIDOS_PRICE_PROM")->AsFloat());
+    const double quantity = static_cast<double>(DataSet.FieldByLiteral(u"SUPPL_POSOTHTA")->AsInteger());
+    DataSet.FieldByLiteral(u"VALUE")->SetAsFloat(quantity * DataSet.FieldByLiteral(u"EIDOS_PRICE_PROM")->AsFloat());
 }
 
 // --- Supplier and documents -------------------------------------------------------------------
@@ -523,7 +507,7 @@ void TDmBrief::filterPapers(const QString &supplierKey)
 void TDmBrief::cdsSupplierNewRecord(TovClient &DataSet)
 {
     const qint32 key = NewSupplierKey();
-    F(DataSet, u"RECSN")->SetAsInteger(key);
+    DataSet.FieldByLiteral(u"RECSN")->SetAsInteger(key);
     filterPapers(QString::number(key));
 }
 
@@ -533,14 +517,14 @@ void TDmBrief::cdsSupplierAfterInsert(TovClient &DataSet)
     if (!papers.Active())
         return;
     TovClient &docs = *cdsProsfPapers;
-    const QVariant supplierKey = F(DataSet, u"RECSN")->AsVariant();
+    const QVariant supplierKey = DataSet.FieldByLiteral(u"RECSN")->AsVariant();
     TControlsGuard docsHeldBack(docs);
     for (papers.First(); !papers.Eof(); papers.Next()) {
         docs.Insert();
-        F(docs, u"TITLE")->SetAsVariant(F(papers, u"TITLE")->AsVariant());
-        F(docs, u"CATEGORY")->SetAsVariant(F(papers, u"CATEGORY")->AsVariant());
-        F(docs, u"SUPPLIER_AFM")->SetAsString(u"-1"_s);
-        F(docs, u"RECSN")->SetAsVariant(supplierKey);
+        docs.FieldByLiteral(u"TITLE")->SetAsVariant(papers.FieldByLiteral(u"TITLE")->AsVariant());
+        docs.FieldByLiteral(u"CATEGORY")->SetAsVariant(papers.FieldByLiteral(u"CATEGORY")->AsVariant());
+        docs.FieldByLiteral(u"SUPPLIER_AFM")->SetAsString(u"-1"_s);
+        docs.FieldByLiteral(u"RECSN")->SetAsVariant(supplierKey);
         docs.Post();
     }
 }
@@ -552,14 +536,14 @@ void TDmBrief::cdsSupplierAfterEdit(TovClient &)
 
 void TDmBrief::cdsSupplierBeforePost(TovClient &DataSet)
 {
-    TField *afm = F(DataSet, u"SUPPLIER_AFM");
+    TField *afm = DataSet.FieldByLiteral(u"SUPPLIER_AFM");
     if (afm->IsNull())
         return;
     TovClient &docs = *cdsProsfPapers;
     if (!docs.Active())
         return;
     const QString value = afm->AsString();
-    TField *docAfm = F(docs, u"SUPPLIER_AFM");
+    TField *docAfm = docs.FieldByLiteral(u"SUPPLIER_AFM");
     TControlsGuard docsHeldBack(docs);
 
     const QString previous =
@@ -604,7 +588,7 @@ void TDmBrief::cdsSupplierBeforeDelete(TovClient &)
 void TDmBrief::cdsSupplierAfterScroll(TovClient &DataSet)
 {
     const bool hasRecord = DataSet.Active() && (editing(DataSet) || !DataSet.IsEmpty());
-    const QString key = hasRecord ? F(DataSet, u"RECSN")->AsString() : QString();
+    const QString key = hasRecord ? DataSet.FieldByLiteral(u"RECSN")->AsString() : QString();
     if (key.isEmpty())
         throw EDatabaseError(
             u"Παρακαλώ συμπληρώστε όλα τα υποχρεωτικά στοιχεία στην καρτέλα \"Συμμετέχοντες\""_s);

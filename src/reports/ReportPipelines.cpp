@@ -20,6 +20,14 @@ QString ReportFieldText(const TField *, const QVariant &value)
     }
 }
 
+TField *TReportFields::operator()(const QString &name)
+{
+    auto it = m_fields.constFind(name);
+    if (it == m_fields.cend())
+        it = m_fields.insert(name, m_dataSet.FieldByName(name));
+    return *it;
+}
+
 // --- TDataSetPipeline --------------------------------------------------------------------------
 
 bool TDataSetPipeline::First()
@@ -36,24 +44,16 @@ bool TDataSetPipeline::Next()
     return !m_dataSet.Eof();
 }
 
-TField *TDataSetPipeline::field(const QString &name)
-{
-    auto it = m_fields.constFind(name);
-    if (it == m_fields.cend())
-        it = m_fields.insert(name, m_dataSet.FieldByName(name));
-    return *it;
-}
-
 QVariant TDataSetPipeline::Value(const QString &name)
 {
     if (!m_dataSet.Active() || m_dataSet.IsEmpty())
         return {};
-    return field(name)->AsVariant();
+    return m_field(name)->AsVariant();
 }
 
 QString TDataSetPipeline::Text(const QString &name)
 {
-    return ReportFieldText(field(name), Value(name));
+    return ReportFieldText(m_field(name), Value(name));
 }
 
 // --- TRecordListPipeline -------------------------------------------------------------------------
@@ -72,25 +72,17 @@ bool TRecordListPipeline::Next()
     return m_records && m_pos < m_records->size();
 }
 
-TField *TRecordListPipeline::field(const QString &name)
-{
-    auto it = m_fields.constFind(name);
-    if (it == m_fields.cend())
-        it = m_fields.insert(name, m_dataSet.FieldByName(name));
-    return *it;
-}
-
 QVariant TRecordListPipeline::Value(const QString &name)
 {
     if (!m_records || m_pos >= m_records->size())
         return {};
-    return m_dataSet.RecordValue((*m_records)[m_pos], field(name));
+    return m_dataSet.RecordValue((*m_records)[m_pos], m_field(name));
 }
 
 QString TRecordListPipeline::Text(const QString &name)
 {
     const QVariant value = Value(name);
-    return value.isNull() ? QString() : ReportFieldText(field(name), value);
+    return value.isNull() ? QString() : ReportFieldText(m_field(name), value);
 }
 
 // --- Components and spare parts ----------------------------------------------------------------

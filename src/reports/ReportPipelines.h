@@ -17,18 +17,28 @@ struct TRecord;
 // The text a report prints for a field's value: its display form (numbers in the user's format).
 QString ReportFieldText(const TField *field, const QVariant &value);
 
+// The fields of one dataset by the names a layout asks for, each looked up once per pipeline.
+class TReportFields {
+public:
+    explicit TReportFields(TovClient &dataSet) : m_dataSet(dataSet) {}
+    TField *operator()(const QString &name);
+
+private:
+    TovClient &m_dataSet;
+    QHash<QString, TField *> m_fields;
+};
+
 class TDataSetPipeline : public TRptPipeline {
 public:
-    explicit TDataSetPipeline(TovClient &dataSet) : m_dataSet(dataSet) {}
+    explicit TDataSetPipeline(TovClient &dataSet) : m_dataSet(dataSet), m_field(dataSet) {}
     bool First() override;
     bool Next() override;
     QVariant Value(const QString &field) override;
     QString Text(const QString &field) override;
 
 private:
-    TField *field(const QString &name);
     TovClient &m_dataSet;
-    QHash<QString, TField *> m_fields;
+    TReportFields m_field;
 };
 
 // Records of a dataset picked by a key that another pipeline's current record gives.
@@ -40,16 +50,15 @@ public:
     QString Text(const QString &field) override;
 
 protected:
-    explicit TRecordListPipeline(TovClient &dataSet) : m_dataSet(dataSet) {}
+    explicit TRecordListPipeline(TovClient &dataSet) : m_dataSet(dataSet), m_field(dataSet) {}
     // The records to walk for the master's current record.
     virtual const std::vector<const TRecord *> *Select() = 0;
     TovClient &m_dataSet;
 
 private:
-    TField *field(const QString &name);
+    TReportFields m_field;
     const std::vector<const TRecord *> *m_records = nullptr;
     std::size_t m_pos = 0;
-    QHash<QString, TField *> m_fields;
 };
 
 // The components of the current offer line (MASTER_SN equal to the line's RECSN), in the

@@ -117,8 +117,9 @@ TFieldCriterion &TFilterCriteria::Of(const QString &fieldName)
     for (TFieldCriterion &c : Fields)
         if (c.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
-    Fields.push_back(TFieldCriterion{fieldName});
-    return Fields.back();
+    TFieldCriterion &added = Fields.emplace_back();
+    added.FieldName = fieldName;
+    return added;
 }
 
 const TFieldCriterion *TFilterCriteria::Find(const QString &fieldName) const

@@ -22,11 +22,6 @@ const std::array<const char16_t *, 19> kAlternativeFields = {
     u"FACTORY_3",       u"COUNTRY_MADE",          u"CodeAa",
 };
 
-TField *F(TovClient &dataSet, const char16_t *name)
-{
-    return dataSet.FieldByName(QString::fromUtf16(name));
-}
-
 // A key in a filter text; a record without one gets a key that no record has, so that the
 // filter shows nothing instead of failing to parse.
 QString keyText(TField *field)
@@ -52,26 +47,26 @@ void InsertAlternativeLine(TDmBrief &brief)
     TovClient &lines = *brief.cdsProsforesD;
     std::array<QVariant, kAlternativeFields.size()> values;
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = F(lines, kAlternativeFields[i])->AsVariant();
+        values[i] = lines.FieldByLiteral(kAlternativeFields[i])->AsVariant();
 
     lines.Insert();
     for (std::size_t i = 0; i < values.size(); ++i)
-        F(lines, kAlternativeFields[i])->SetAsVariant(values[i]);
+        lines.FieldByLiteral(kAlternativeFields[i])->SetAsVariant(values[i]);
     lines.Post();
 }
 
 bool ComponentsViewEnabled(TDmBrief &brief)
 {
     TovClient &header = *brief.cdsProsforesM;
-    return header.Active() && !header.IsEmpty() && F(header, u"FORCE_EXART")->AsInteger() == 1;
+    return header.Active() && !header.IsEmpty() && header.FieldByLiteral(u"FORCE_EXART")->AsInteger() == 1;
 }
 
 void FilterComponents(TDmBrief &brief)
 {
     TovClient &line = *brief.cdsProsforesD;
     TovClient &components = *brief.cdsProsfEidhExa;
-    const QString filter = u"master_sn = "_s + keyText(F(line, u"RECSN")) + u" and eidosrec_sn = "_s
-        + keyText(F(line, u"EIDOSREC_SN"));
+    const QString filter = u"master_sn = "_s + keyText(line.FieldByLiteral(u"RECSN")) + u" and eidosrec_sn = "_s
+        + keyText(line.FieldByLiteral(u"EIDOSREC_SN"));
     applyFilter(components, filter);
     // The spare parts follow the component that is now current, as when the user moves to it.
     brief.cdsProsfEidhExaAfterScroll(components);
@@ -99,7 +94,7 @@ void FilterAgencyLines(TDmBrief &brief, TdmPromLookup &lookups)
     // A line without an item, or a tender without the table, leaves the breakdown as it was.
     try {
         TovClient &agencies = *lookups.cdsLkpPerHospDiagLines;
-        applyFilter(agencies, u"EIDOSRECSN = "_s + F(*brief.cdsProsforesD, u"EIDOSREC_SN")->AsString());
+        applyFilter(agencies, u"EIDOSRECSN = "_s + brief.cdsProsforesD->FieldByLiteral(u"EIDOSREC_SN")->AsString());
     } catch (...) {
     }
 }

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -25,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
 
 // The packet as it stands, without the earlier versions of changed records and without deleted
 // ones: a dataset's change log keeps every value a record had, and the technical medium must not
@@ -130,7 +131,7 @@ bool chooseMediumFolder(TUiPort &ui, TMediumWriter &writer, const QString &start
 void checkOffer(TUiPort &ui, TDmBrief &brief)
 {
     TovClient &master = *brief.cdsProsforesM;
-    const bool dateFilled = master.Active() && !F(master, u"OFFER_DATE_SUBMIT")->AsString().isEmpty();
+    const bool dateFilled = master.Active() && !master.FieldByLiteral(u"OFFER_DATE_SUBMIT")->AsString().isEmpty();
     if (!dateFilled && ui.SubmitDateText().isEmpty())
         throw EDatabaseError(u"Δεν έχετε εισάγει την ημερομηνία υποβολής της προσφοράς."_s);
     if (!master.Active())
@@ -138,8 +139,8 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     PostPendingEdits(brief);
 
     TovClient &lines = *brief.cdsProsforesD;
-    TField *quantity = F(lines, u"SUPPL_POSOTHTA");
-    TField *price = F(lines, u"EIDOS_PRICE_PROM");
+    TField *quantity = lines.FieldByLiteral(u"SUPPL_POSOTHTA");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
     bool offered = false;
     {
         TControlsGuard held(lines);
@@ -152,7 +153,7 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
                              + u" των ειδών που θέλετε να προσφέρετε."_s);
 
     master.Edit();
-    F(master, u"IMPORT")->SetAsInteger(1);
+    master.FieldByLiteral(u"IMPORT")->SetAsInteger(1);
     master.Post();
     ui.SetOfferSaved(false);
 
@@ -164,11 +165,11 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
 void deleteUnpricedLines(TDmBrief &brief)
 {
     TovClient &lines = *brief.cdsProsforesD;
-    TField *price = F(lines, u"EIDOS_PRICE");
-    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
+    TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
     TControlsGuard held(lines);
     TScrollsFolded scrolls(lines);
-    TFlagSet bulk(brief.FBulkDelete);
+    const QScopedValueRollback bulk(brief.FBulkDelete, true);
     lines.First();
     while (!lines.Eof()) {
         if (IsPricedLine(price->AsVariant(), supplierPrice->AsVariant()))
@@ -181,9 +182,9 @@ void deleteUnpricedLines(TDmBrief &brief)
 void zeroLinePrices(TDmBrief &brief)
 {
     TovClient &lines = *brief.cdsProsforesD;
-    TField *supplierPrice = F(lines, u"EIDOS_PRICE_PROM");
-    TField *price = F(lines, u"EIDOS_PRICE");
-    TField *vat = F(lines, u"EIDOS_HAS_FPA");
+    TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
+    TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
+    TField *vat = lines.FieldByLiteral(u"EIDOS_HAS_FPA");
     TControlsGuard held(lines);
     TScrollsFolded scrolls(lines);
     for (lines.First(); !lines.Eof(); lines.Next()) {
@@ -207,9 +208,9 @@ void copyTechnicalTexts(TDmBrief &brief)
     };
     QHash<std::pair<qint64, qint64>, QString> texts;
     {
-        TField *item = F(tender, u"EIDOSREC_SN");
-        TField *aa = F(tender, u"AA");
-        TField *text = F(tender, u"EIDOS_TECHICAL");
+        TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
+        TField *aa = tender.FieldByLiteral(u"AA");
+        TField *text = tender.FieldByLiteral(u"EIDOS_TECHICAL");
         for (const TRecord *r : tender.AllRecords()) {
             const auto k = key(tender.RecordValue(r, item), tender.RecordValue(r, aa));
             if (!texts.contains(k))
@@ -217,22 +218,24 @@ void copyTechnicalTexts(TDmBrief &brief)
         }
     }
 
-    TField *item = F(components, u"EIDOSREC_SN");
-    TField *aa = F(components, u"AA");
-    TField *text = F(components, u"EIDOS_TECHICAL");
-    TField *recsn = F(components, u"RECSN");
+    TField *item = components.FieldByLiteral(u"EIDOSREC_SN");
+    TField *aa = components.FieldByLiteral(u"AA");
+    TField *text = components.FieldByLiteral(u"EIDOS_TECHICAL");
+    TField *recsn = components.FieldByLiteral(u"RECSN");
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
     TControlsGuard held(components);
-    TOnExit restored([&] {
-        components.SetFilter(filter);
-        components.SetFiltered(filtered);
-        if (!current.isNull())
-            components.Locate(u"RECSN"_s, current);
+    const auto restored = qScopeGuard([&] {
+        IgnoringErrors([&] {
+            components.SetFilter(filter);
+            components.SetFiltered(filtered);
+            if (!current.isNull())
+                components.Locate(u"RECSN"_s, current);
+        });
     });
     // Each move to a component would filter the spare parts to it: once, on the way back, is enough.
-    TEventSuspended scrolls(components.AfterScroll);
+    const QScopedValueRollback scrolls(components.AfterScroll, TovClient::DataSetEvent());
     components.SetFiltered(false);
     for (components.First(); !components.Eof(); components.Next()) {
         const auto found = texts.constFind(key(item->AsVariant(), aa->AsVariant()));
@@ -247,12 +250,14 @@ void copyTechnicalTexts(TDmBrief &brief)
 void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
 {
     TovClient &parts = *brief.cdsProsfEidhAntal;
-    TField *price = F(parts, u"EIDOS_PRICE_PROM");
-    TField *vat = F(parts, u"FPA");
+    TField *price = parts.FieldByLiteral(u"EIDOS_PRICE_PROM");
+    TField *vat = parts.FieldByLiteral(u"FPA");
     TControlsGuard held(parts);
-    TOnExit restored([&] {
-        parts.SetFilter(filter);
-        parts.SetFiltered(true);
+    const auto restored = qScopeGuard([&] {
+        IgnoringErrors([&] {
+            parts.SetFilter(filter);
+            parts.SetFiltered(true);
+        });
     });
     parts.SetFilter(QString());
     parts.SetFiltered(false);
@@ -317,7 +322,7 @@ QString TechnicalMediumStartFolder()
 
 bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
 {
-    TOnExit savesFolderRestored(ResetSavesFolder);
+    const auto savesFolderRestored = qScopeGuard([] { IgnoringErrors(ResetSavesFolder); });
     checkOffer(ui, brief);
     TMediumWriter medium(ui, brief, lookups);
 

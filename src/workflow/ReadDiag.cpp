@@ -2,6 +2,7 @@
 
 #include "BriefData.h"
 #include "ComRout.h"
+#include "ErrorText.h"
 #include "OfferFiles.h"
 #include "UiPort.h"
 #include "uDmPromLookup.h"
@@ -17,8 +18,6 @@ using namespace Qt::StringLiterals;
 unsigned char SupplierMode = 1;
 
 namespace {
-
-TField *F(TovClient &dataSet, const char *name) { return dataSet.FieldByName(QLatin1String(name)); }
 
 // Copies every record of the file into target with Insert, field by field in the target's field
 // order, so that the target's rules fire as they do while the user types.
@@ -126,8 +125,8 @@ void AttachLineComponents(TDmBrief &brief)
     TovClient &lines = *brief.cdsProsforesD;
     TovClient &tender = *brief.cdsDiagExart;
     TovClient &components = *brief.cdsProsfEidhExa;
-    TField *lineKey = F(lines, "RECSN");
-    TField *lineItem = F(lines, "EIDOSREC_SN");
+    TField *lineKey = lines.FieldByLiteral(u"RECSN");
+    TField *lineItem = lines.FieldByLiteral(u"EIDOSREC_SN");
     TControlsGuard linesHeldBack(lines);
     TControlsGuard componentsHeldBack(components);
 
@@ -140,10 +139,10 @@ void AttachLineComponents(TDmBrief &brief)
     };
     QHash<qint64, std::vector<TenderComponent>> byItem;
     if (tender.Active()) {
-        TField *item = F(tender, "EIDOSREC_SN");
-        TField *description = F(tender, "EIDOS_DESC");
-        TField *technical = F(tender, "EIDOS_TECHICAL");
-        TField *aa = F(tender, "AA");
+        TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
+        TField *description = tender.FieldByLiteral(u"EIDOS_DESC");
+        TField *technical = tender.FieldByLiteral(u"EIDOS_TECHICAL");
+        TField *aa = tender.FieldByLiteral(u"AA");
         for (const TRecord *r : tender.AllRecords()) {
             const QVariant key = tender.RecordValue(r, item);
             byItem[key.isNull() ? 0 : key.toLongLong()].push_back(
@@ -162,9 +161,9 @@ void AttachLineComponents(TDmBrief &brief)
             const auto it = byItem.constFind(lineItem->AsInteger());
             if (it == byItem.constEnd())
                 return;
-            TField *description = F(components, "EIDOS_DESC");
-            TField *technical = F(components, "EIDOS_TECHICAL");
-            TField *aa = F(components, "AA");
+            TField *description = components.FieldByLiteral(u"EIDOS_DESC");
+            TField *technical = components.FieldByLiteral(u"EIDOS_TECHICAL");
+            TField *aa = components.FieldByLiteral(u"AA");
             for (const TenderComponent &c : *it) {
                 components.Insert();
                 description->SetAsVariant(c.description);
@@ -204,7 +203,7 @@ void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     brief.cdsProsfEidhAntal->Close();
 
     ReadProsforesM(brief, folder);
-    const bool composite = F(*brief.cdsProsforesM, "FORCE_SYNTHETA")->AsInteger() == 1;
+    const bool composite = brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1;
     ui.SetCompositeTender(composite);
     ReadProsforesD(brief, folder);
     ignoringErrors([&] { ReadProsfPapers(brief, folder); });
@@ -214,11 +213,9 @@ void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         brief.cdsProsfEidhExa->LoadDataFile(folder + brief.cdsProsfEidhExa->Name);
         ReadProsfEidhAntal(brief, folder);
         AttachLineComponents(brief);
-    } catch (const EDatabaseError &e) {
-        ui.ShowMessage(e.message());
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (const std::optional<QString> text = CurrentErrorText())
+            ui.ShowMessage(*text);
     }
     ignoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
     ui.SetOfferSaved(false);

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QLockFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -473,7 +474,7 @@ void reloadDamaged(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const Q
 {
     const QString readable = RecoveryRoot() + u".restore/"_s;
     removeFolder(readable);
-    TOnExit cleanUp([readable] { removeFolder(readable); });
+    const auto cleanUp = qScopeGuard([readable] { removeFolder(readable); });
     if (!QDir().mkpath(readable))
         throw EFileError(u"Δεν ήταν δυνατή η δημιουργία του φακέλου \"%1\"."_s.arg(QDir::toNativeSeparators(readable)));
     const QDir source(folder);

@@ -1,9 +1,12 @@
 #include "SupplCatalogue.h"
 
+#include "SheetFiles.h"
+
 #include "BriefData.h"
 #include "ComRout.h"
 #include "Cp1253.h"
 #include "Errors.h"
+#include "ErrorText.h"
 #include "UiPort.h"
 
 #include <QCoreApplication>
@@ -319,6 +322,47 @@ void addImportLine(const QString &line, TovClient &target, const TImportFields &
     target.Post();
 }
 
+namespace {
+
+// A spreadsheet's first sheet, its columns by position as in the tab-separated file: each row that
+// is not empty becomes the line the text file would have had.
+int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSeparator,
+                    const std::function<void(int)> &progress)
+{
+    const std::vector<TSheet> sheets = ReadSheetFile(file);
+    if (sheets.empty())
+        return 0;
+    TControlsGuard quiet(catalogue);
+    int count = 0;
+    for (const auto &row : sheets.front().rows) {
+        if (std::all_of(row.begin(), row.end(), [](const TSheetCell &c) { return c.IsEmpty(); }))
+            continue;
+        QStringList columns;
+        for (const TSheetCell &cell : row) {
+            QString text;
+            if (cell.kind == TSheetCell::Kind::Number) {
+                text = QLocale::c().toString(cell.number, 'f', QLocale::FloatingPointShortest);
+                text.replace(u'.', decimalSeparator);
+            } else if (cell.kind == TSheetCell::Kind::Date) {
+                text = cell.date.date().toString(u"dd/MM/yyyy"_s);
+            } else if (cell.kind == TSheetCell::Kind::Boolean) {
+                text = cell.number != 0 ? u"1"_s : u"0"_s;
+            } else {
+                text = cell.text;
+                text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+            }
+            columns << text;
+        }
+        AddSupplDataLine(columns.join(u'\t'), catalogue, decimalSeparator);
+        ++count;
+        if (progress)
+            progress(count);
+    }
+    return count;
+}
+
+} // namespace
+
 // What an import reads of a line: the first five columns, each to twice its limit (a character
 // outside the code page may take two code units and become one), without the CRs that a line
 // loses anyway. When a sixth column began, the tab before it stays, so that text read later
@@ -481,6 +525,20 @@ int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar dec
     if (QFileInfo(textFile).isDir() || !in.open(QIODevice::ReadOnly))
         throw EFileError(u"Δεν ήταν δυνατό να ανοιχτεί το αρχείο «%1»."_s.arg(QDir::toNativeSeparators(textFile)));
     int count = 0;
+    const QString suffix = QFileInfo(textFile).suffix().toLower();
+    if (suffix == u"xlsx" || suffix == u"ods") {
+        in.close();
+        try {
+            count = importSheetRows(catalogue, textFile, decimalSeparator, progress);
+        } catch (...) {
+            if (closed)
+                closed();
+            throw;
+        }
+        if (closed)
+            closed();
+        return count;
+    }
     try {
         TImportLines lines(in, textFile);
         const TImportFields fields(catalogue);
@@ -596,11 +654,9 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &o
             ui.SetStatusText(u"Η εργασία ολοκληρώθηκε: %1 από το «%2»· το αρχείο ειδών φυλάχτηκε στο «%3»."_s
                                  .arg(count, source, QDir::toNativeSeparators(owner.File())));
         }
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        ui.ShowMessage(e.message());
-    } catch (const std::exception &e) {
-        ui.ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (const std::optional<QString> text = CurrentErrorText())
+            ui.ShowMessage(*text);
     }
 }
 

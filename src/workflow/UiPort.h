@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct TLineImportReport;
+
 // How a workflow wants the folder chooser set up.
 struct TChooserRequest {
     QString startFolder;        // empty: where the last chooser was left
@@ -64,6 +66,23 @@ public:
     virtual QString SubmitDateText() const { return {}; }
     // A dataset file was written (the media writer and the work-file save report each file).
     virtual void FileWritten(const QString &path) { (void)path; }
+
+    // The system's file dialog, to write a file (suggestedName in the last folder used) or to read
+    // one; filters as "Title (*.ext)". No answer when the user cancelled or the port cannot ask.
+    virtual std::optional<QString> ChooseSaveFile(const QString &caption, const QString &suggestedName,
+                                                  const QStringList &filters)
+    {
+        (void)caption; (void)suggestedName; (void)filters;
+        return std::nullopt;
+    }
+    virtual std::optional<QString> ChooseOpenFile(const QString &caption, const QStringList &filters)
+    {
+        (void)caption; (void)filters;
+        return std::nullopt;
+    }
+    // Shows what reading a spreadsheet would do; true when the user chose «Εφαρμογή», which is
+    // offered only when the report allows it. A port that cannot ask applies nothing.
+    virtual bool PreviewLineImport(const TLineImportReport &report) { (void)report; return false; }
 };
 
 // Adds the separator that the readers and writers expect at the end of a folder path.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -32,7 +33,6 @@ QString &savesRoot()
     return root;
 }
 
-TField *F(TovClient &dataSet, const char16_t *name) { return dataSet.FieldByName(QString::fromUtf16(name)); }
 
 bool editing(const TovClient &dataSet)
 {
@@ -99,7 +99,7 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
     // A null field and an empty text fail alike; the walk leaves the last participant current.
     for (suppliers.First(); !suppliers.Eof(); suppliers.Next())
         for (const auto &[field, message] : required)
-            if (F(suppliers, field)->AsString().isEmpty())
+            if (suppliers.FieldByLiteral(field)->AsString().isEmpty())
                 throw EDatabaseError(message);
 }
 
@@ -116,7 +116,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString 
         throw EDatabaseError(u"Δεν υπάρχουν στοιχεία για αποθήκευση."_s);
     PostPendingEdits(brief);
     master.Edit();
-    F(master, u"IMPORT")->SetAsInteger(1);
+    master.FieldByLiteral(u"IMPORT")->SetAsInteger(1);
     master.Post();
     ui.SetOfferSaved(false);
 
@@ -195,7 +195,7 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         CopyFromPacket(target, files.Packet(target.Name));
     };
     copy(*brief.cdsProsforesM);
-    ui.SetCompositeTender(F(*brief.cdsProsforesM, u"FORCE_SYNTHETA")->AsInteger() == 1);
+    ui.SetCompositeTender(brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1);
     copy(*brief.cdsProsforesD);
     // The previous offer's documents go even when the folder has none.
     PrepareProsfPapers(brief);
@@ -207,7 +207,7 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
         // those would reach the next medium. A participant without a key in the file (a tender
         // package read through the reload) gets the tender's documents, as a tender read gives.
         TovClient::DataSetEvent addDocuments = brief.cdsSupplier->AfterInsert;
-        TEventSuspended rule(brief.cdsSupplier->AfterInsert);
+        const QScopedValueRollback rule(brief.cdsSupplier->AfterInsert);
         bool keyFromFile = false;
         brief.cdsSupplier->AfterInsert = [&](TovClient &ds) {
             if (!keyFromFile && addDocuments)

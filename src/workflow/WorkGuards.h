@@ -1,10 +1,12 @@
 #pragma once
 
-// Small guards shared by the work-file and media workflows: a step whose failure is ignored, the
-// widgets of datasets held back during a bulk change, a string restored on every exit path.
+// Small guards shared by the work-file and media workflows: a step whose failure is ignored and the
+// widgets of datasets held back during a bulk change. A value changed for a while is restored by
+// Qt's own QScopedValueRollback, an action on every exit path by qScopeGuard.
 
 #include "ovClientU.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <exception>
@@ -47,49 +49,15 @@ private:
     std::vector<TovClient *> m_dataSets;
 };
 
-// Sets a flag for the guard's life.
-class TFlagSet {
-public:
-    explicit TFlagSet(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~TFlagSet() { m_flag = false; }
-    TFlagSet(const TFlagSet &) = delete;
-    TFlagSet &operator=(const TFlagSet &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-// Suspends a dataset event for the guard's life.
-class TEventSuspended {
-public:
-    explicit TEventSuspended(TovClient::DataSetEvent &event) : m_event(event), m_saved(std::exchange(event, nullptr)) {}
-    ~TEventSuspended() { m_event = std::move(m_saved); }
-    TEventSuspended(const TEventSuspended &) = delete;
-    TEventSuspended &operator=(const TEventSuspended &) = delete;
-
-private:
-    TovClient::DataSetEvent &m_event;
-    TovClient::DataSetEvent m_saved;
-};
-
-// Runs an action when the guard goes, on every exit path; the action's own failure is ignored.
-class TOnExit {
-public:
-    explicit TOnExit(std::function<void()> action) : m_action(std::move(action)) {}
-    ~TOnExit() { IgnoringErrors(m_action); }
-    TOnExit(const TOnExit &) = delete;
-    TOnExit &operator=(const TOnExit &) = delete;
-
-private:
-    std::function<void()> m_action;
-};
-
 // Holds back a dataset's AfterScroll while a workflow walks its records, and fires it once when
 // the guard goes, on the record the walk left current: what follows the current record (the
 // filter of the records below it, an open components window) is rebuilt once, not per record.
 class TScrollsFolded {
 public:
-    explicit TScrollsFolded(TovClient &dataSet) : m_dataSet(dataSet), m_suspended(std::in_place, dataSet.AfterScroll) {}
+    explicit TScrollsFolded(TovClient &dataSet)
+        : m_dataSet(dataSet), m_suspended(std::in_place, dataSet.AfterScroll, TovClient::DataSetEvent())
+    {
+    }
     ~TScrollsFolded()
     {
         m_suspended.reset();
@@ -101,5 +69,5 @@ public:
 
 private:
     TovClient &m_dataSet;
-    std::optional<TEventSuspended> m_suspended;
+    std::optional<QScopedValueRollback<TovClient::DataSetEvent>> m_suspended;
 };

@@ -11,11 +11,14 @@
 using namespace Qt::StringLiterals;
 
 struct DateCase {
+    const char *name;   // the case's name in test listings
     QString text;
     QString format;
     TDateParse result;
     QDate date;
 };
+
+void PrintTo(const DateCase &c, std::ostream *os) { *os << c.name; }
 
 class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
@@ -23,24 +26,26 @@ TEST_P(DateTextTest, ReadsTypedDates)
 {
     QDate date;
     EXPECT_EQ(ParseDateText(GetParam().text, GetParam().format, &date), GetParam().result);
-    if (GetParam().result == TDateParse::Valid)
+    if (GetParam().result == TDateParse::Valid) {
         EXPECT_EQ(date, GetParam().date);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTextTest,
     ::testing::Values(
-        DateCase{u"010150"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
-        DateCase{u"311249"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
-        DateCase{u"010150"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
-        DateCase{u"311249"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
-        DateCase{u"15031999"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
-        DateCase{u"15/03/99"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
-        DateCase{u"1/2/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2030, 2, 1)},
-        DateCase{u"  "_s, u"dd/mm/yyyy"_s, TDateParse::Empty, {}},
-        DateCase{u"310299"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}},
-        DateCase{u"12/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Invalid, {}},
-        DateCase{u"1234"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}}));
+        DateCase{"TwoDigitYear50IsIn1950", u"010150"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
+        DateCase{"TwoDigitYear49IsIn2049", u"311249"_s, u"ddmmyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
+        DateCase{"ShortYearWhereFourAreAsked", u"010150"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1950, 1, 1)},
+        DateCase{"DigitsOnlyForASlashedFormat", u"311249"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2049, 12, 31)},
+        DateCase{"EightDigits", u"15031999"_s, u"ddmmyyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
+        DateCase{"SlashedTwoDigitYear", u"15/03/99"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(1999, 3, 15)},
+        DateCase{"SingleDigitDayAndMonth", u"1/2/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Valid, QDate(2030, 2, 1)},
+        DateCase{"BlankIsEmpty", u"  "_s, u"dd/mm/yyyy"_s, TDateParse::Empty, {}},
+        DateCase{"NoSuchDay", u"310299"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}},
+        DateCase{"DayMissing", u"12/2030"_s, u"dd/mm/yyyy"_s, TDateParse::Invalid, {}},
+        DateCase{"TooFewDigits", u"1234"_s, u"ddmmyyyy"_s, TDateParse::Invalid, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
 

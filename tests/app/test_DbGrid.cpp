@@ -12,14 +12,14 @@
 using namespace Qt::StringLiterals;
 
 struct TitleCase {
+    const char *name;   // the case's name in test listings
     QStringList before;
     QString field;
     QString title;
     QStringList after;
 };
 
-// Names the case in test listings by the field it looks for.
-void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.field.toStdString(); }
+void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.name; }
 
 class SetGridColumnTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
@@ -34,17 +34,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetGridColumnTitleTest,
     ::testing::Values(
         // The rebuilt entry ends in a tab.
-        TitleCase{{u"codeaa\t6\told\tT"_s}, u"codeaa"_s, u"Α/A Γ.Π."_s, {u"codeaa\t6\tΑ/A Γ.Π.\tT\t"_s}},
+        TitleCase{"EntryEndsInATab", {u"codeaa\t6\told\tT"_s}, u"codeaa"_s, u"Α/A Γ.Π."_s, {u"codeaa\t6\tΑ/A Γ.Π.\tT\t"_s}},
         // Other letter case finds the column; only the first match changes.
-        TitleCase{{u"A\t1\tx\tF"_s, u"FACTORY_1\t10\tf\tF"_s, u"factory_1\t10\tg\tF"_s}, u"Factory_1"_s,
+        TitleCase{"OtherLetterCaseFindsTheFirstMatch", {u"A\t1\tx\tF"_s, u"FACTORY_1\t10\tf\tF"_s, u"factory_1\t10\tg\tF"_s}, u"Factory_1"_s,
                   u"Εργοστάσιο α."_s,
                   {u"A\t1\tx\tF"_s, u"FACTORY_1\t10\tΕργοστάσιο α.\tF\t"_s, u"factory_1\t10\tg\tF"_s}},
         // A field no column shows changes nothing.
-        TitleCase{{u"codeaa\t6\told\tT"_s}, u"PRICE"_s, u"Τιμή"_s, {u"codeaa\t6\told\tT"_s}},
+        TitleCase{"FieldNoColumnShows", {u"codeaa\t6\told\tT"_s}, u"PRICE"_s, u"Τιμή"_s, {u"codeaa\t6\told\tT"_s}},
         // Entries of fewer than three parts are skipped.
-        TitleCase{{u"codeaa\t6"_s, u"codeaa\t6\told"_s}, u"codeaa"_s, u"new"_s, {u"codeaa\t6"_s, u"codeaa\t6\tnew\t"_s}},
+        TitleCase{"ShortEntriesSkipped", {u"codeaa\t6"_s, u"codeaa\t6\told"_s}, u"codeaa"_s, u"new"_s, {u"codeaa\t6"_s, u"codeaa\t6\tnew\t"_s}},
         // Empty parts are kept; a tab at the end adds no part.
-        TitleCase{{u"f\t\told\t\tX\t"_s}, u"f"_s, u"t"_s, {u"f\t\tt\t\tX\t"_s}}));
+        TitleCase{"EmptyPartsKept", {u"f\t\told\t\tX\t"_s}, u"f"_s, u"t"_s, {u"f\t\tt\t\tX\t"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -418,7 +419,8 @@ TEST_F(GridFixture, ScrollingColumnsLandRightOfTheFixedOnes)
         grid.setCurrentIndex(cell(0, column));
         QCoreApplication::processEvents();
         EXPECT_EQ(straddling(), "");
-        if (column > 0)
+        if (column > 0) {
             EXPECT_GE(grid.columnViewportPosition(column), fixedWidth) << column;
+        }
     }
 }

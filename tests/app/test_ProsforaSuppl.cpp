@@ -65,7 +65,6 @@ TEST_F(MainWindowFixture, CaptionCarriesTheVersion)
 {
     EXPECT_EQ(window->windowTitle(), u"Orvel: Πρόγραμμα προσφοράς προμηθευτή  Ver "_s + FileVersionText());
     EXPECT_TRUE(window->FOfferSaved);
-    EXPECT_EQ(ProgramFolder, QCoreApplication::applicationDirPath() + u'/');
 }
 
 TEST_F(MainWindowFixture, FiveTabsInOrderGeneralFirst)
@@ -267,41 +266,6 @@ TEST_F(MainWindowFixture, SessionEndClosesWithoutQuestion)
     window->EndSession();
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(boxes.Questions.isEmpty());
-}
-
-TEST_F(MainWindowFixture, Screenshot)
-{
-    // Set LYSSOR_SCREENSHOT_DIR to look at the window as drawn.
-    const QString folder = qEnvironmentVariable("LYSSOR_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP();
-    // A few offer lines, so that the grid is seen with rows.
-    RunGuarded([] {
-        TovClient *lines = DmBrief->cdsProsforesD;
-        lines->CreateDataSet();
-        for (int i = 1; i <= 3; ++i) {
-            lines->Append();
-            lines->FieldByName(u"codeaa"_s)->SetAsInteger(i);
-            lines->FieldByName(u"EIDOS_CODIKOS_SUPPLIER"_s)->SetAsString(u"ΠΡ-%1"_s.arg(i));
-            lines->FieldByName(u"DESCEIDOSSUPPL"_s)->SetAsString(u"Γάντια νιτριλίου, μέγεθος %1"_s.arg(i));
-            lines->FieldByName(u"EIDOS_PRICE_PROM"_s)->SetAsFloat(1.25 * i);
-            lines->Post();
-        }
-        lines->First();
-    });
-    window->setWindowState(Qt::WindowNoState);
-    window->resize(1000, 640);
-    window->show();
-    for (int i = 0; i < window->PageControl1->count(); ++i) {
-        window->PageControl1->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(QDir(folder).filePath(u"main_tab%1.png"_s.arg(i))));
-    }
-    TfrmGetDir chooser(window.get());
-    chooser.ShowPathBox();
-    EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(u"chooser.png"_s)));
-    TfrmAbout about(window.get());
-    EXPECT_TRUE(about.grab().save(QDir(folder).filePath(u"about.png"_s)));
 }
 
 TEST_F(MainWindowFixture, NewParticipantStartsWithItsName)

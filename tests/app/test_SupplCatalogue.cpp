@@ -353,10 +353,12 @@ TEST_F(CatalogueWindow, SearchDialogSpeaksGreek)
             text = l->text();
         else if (auto *g = qobject_cast<QGroupBox *>(w))
             text = g->title();
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(text, c.text) << c.object;
-        if (!c.hint.isEmpty())
+        }
+        if (!c.hint.isEmpty()) {
             EXPECT_EQ(w->toolTip(), c.hint) << c.object;
+        }
     }
     EXPECT_EQ(dialog->pgcSearch->tabText(0), u"Βάσει &τιμής"_s);
     EXPECT_EQ(dialog->pgcSearch->tabText(1), u"Βάσει &εύρους τιμών"_s);

@@ -284,10 +284,11 @@ TEST_F(WorkingDay, DialogsOpenWideEnoughForTheirColumns)
             // screen has no more room to give.
             const int last = grid->Model()->columnCount() - 1;
             const int end = grid->columnViewportPosition(last) + grid->columnWidth(last);
-            if (dialog->width() < room.width() - 8)
+            if (dialog->width() < room.width() - 8) {
                 EXPECT_LE(end, grid->viewport()->width()) << grid->objectName().toStdString();
-            else
+            } else {
                 EXPECT_GT(end, grid->viewport()->width()) << "as wide as the screen, yet room to spare";
+            }
         }
         EXPECT_LE(dialog->width(), room.width());
     }

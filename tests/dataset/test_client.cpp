@@ -41,6 +41,15 @@ QList<qint64> ids(TovClient &ds)
     return out;
 }
 
+packet::Field packetField(const char16_t *name, TFieldType type, int size = 0)
+{
+    packet::Field f;
+    f.name = QString::fromUtf16(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
 QString message(const std::function<void()> &f)
 {
     try {
@@ -131,6 +140,43 @@ TEST(ClientCursor, DeletingUntilEofRemovesOnlyTheVisibleRecords)
         ds->Delete();
     ds->SetFiltered(false);
     EXPECT_EQ(ids(*ds), (QList<qint64>{2, 4, 6}));
+}
+
+TEST(ClientCursor, EndsWhileARecordIsAddedAndPostOnlyWhileEditing)
+{
+    // Each case starts from a dataset of `records` records with the cursor on the first, does
+    // `act`, and reads Eof and Bof and what a following Post does.
+    struct Case {
+        const char *name;
+        int records;
+        std::function<void(TovClient &)> act;
+        bool eof, bof;
+        bool postRaises;
+    };
+    const Case cases[] = {
+        {"append to an empty dataset", 0, [](TovClient &d) { d.Append(); }, true, false, false},
+        {"append after records", 3, [](TovClient &d) { d.Append(); }, true, false, false},
+        {"insert into an empty dataset", 0, [](TovClient &d) { d.Insert(); }, true, true, false},
+        {"insert before a record", 3, [](TovClient &d) { d.Next(); d.Insert(); }, false, false, false},
+        {"edit of an empty dataset inserts", 0, [](TovClient &d) { d.Edit(); }, true, true, false},
+        {"browse, nothing edited", 3, [](TovClient &d) { d.Next(); }, false, false, true},
+        {"browse after a cancelled edit", 3, [](TovClient &d) { d.Edit(); d.Cancel(); }, false, true, true},
+        {"browse after a post", 3, [](TovClient &d) { d.Edit(); d.Post(); }, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeItems();
+        for (int i = 1; i <= c.records; ++i)
+            add(*ds, i, QStringLiteral("n"), i);
+        ds->First();
+        c.act(*ds);
+        EXPECT_EQ(ds->Eof(), c.eof);
+        EXPECT_EQ(ds->Bof(), c.bof);
+        const QString posted = message([&] { ds->Post(); });
+        EXPECT_EQ(posted, c.postRaises ? QStringLiteral("cdsItems: Ο πίνακας δεν είναι σε επεξεργασία ή εισαγωγή")
+                                       : QString());
+        EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    }
 }
 
 TEST(ClientEvents, FireInThePlatformOrder)
@@ -226,12 +272,12 @@ TEST(ClientFields, LookUpByLiteralFollowsTheFieldsInForce)
     static const char16_t kNoSuch[] = u"NOSUCH";
     TovClient ds;
     packet::DataPacket first;
-    first.fields = {{QStringLiteral("ID"), TFieldType::ftInteger}, {QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    first.fields = {packetField(u"ID", TFieldType::ftInteger), packetField(u"NAME", TFieldType::ftString, 20)};
     ds.SetData(first);
     EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
     EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 1);
     packet::DataPacket second;
-    second.fields = {{QStringLiteral("NAME"), TFieldType::ftString, 20}};
+    second.fields = {packetField(u"NAME", TFieldType::ftString, 20)};
     ds.SetData(second);
     EXPECT_EQ(ds.FieldByLiteral(kName), ds.FieldByName(QStringLiteral("NAME")));
     EXPECT_EQ(ds.FieldByLiteral(kName)->Index(), 0);
@@ -480,10 +526,11 @@ TEST(ClientLocate, IndexAssistedAndPlainSearch)
         ds->First();
         const bool found = ds->Locate(QLatin1String(c.fields), c.value, c.options);
         EXPECT_EQ(found, c.found) << c.fields << " " << c.value.toString().toStdString();
-        if (found)
+        if (found) {
             EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), c.id) << c.fields;
-        else
+        } else {
             EXPECT_EQ(ds->RecNo(), 1) << "a failed search leaves the cursor";
+        }
         EXPECT_EQ(ds->IndexFieldNames(), QLatin1String(c.index));
         EXPECT_EQ(ds->IndexName(), QString());
     }

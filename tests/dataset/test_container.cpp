@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "PacketFormat.h"
 #include "PacketTestUtil.h"
+#include "Samples.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,8 +62,9 @@ TEST(CompressPacket, AllLevelsRoundTrip)
         QByteArray back;
         EXPECT_DOUBLE_EQ(DecompressPacket(compressed, back), double(compressed.size()) / source.size() * 100);
         EXPECT_TRUE(back == source);
-        if (c.level == clNone)
+        if (c.level == clNone) {
             EXPECT_GT(compressed.size(), source.size());
+        }
     }
 }
 
@@ -133,8 +135,8 @@ TEST(Container, MagicDifferingInLetterCaseIsAPlainPacket)
 TEST(Container, SamplesRoundTripThroughTheContainer)
 {
     const QStringList names = sampleNames(QStringLiteral("cds"));
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(),
+                           "the container round trip of the genuine sample packets");
     for (const QString &name : names) {
         const QByteArray bytes = sample(name, QStringLiteral("cds"));
         const QByteArray container = containerBytes(readBinaryPacket(bytes), clFastest);

@@ -37,8 +37,9 @@ TEST(InsertOrder, LongRunsInEveryPatternKeepTheNaturalOrder)
             const auto inserted = model.insert(current, n);
             // 0: the new record stays current; 1: back to the record before which it went; 2: mixed.
             const bool back = pattern == 1 || (pattern == 2 && random.bounded(2) == 0);
-            if (back)
+            if (back) {
                 ASSERT_TRUE(ds.Locate(QStringLiteral("N"), anchor));
+            }
             else
                 current = inserted;
         }
@@ -75,8 +76,9 @@ TEST(InsertOrder, UndoAfterTheKeysWereSpreadOutKeepsTheNaturalOrder)
         ds.Insert();
         n->SetAsInteger(i);
         ds.Post();
-        if (random.bounded(2) == 0)
+        if (random.bounded(2) == 0) {
             ASSERT_TRUE(ds.Locate(QStringLiteral("N"), anchor));
+        }
     }
     for (int i = 0; i < 3000; ++i)
         ASSERT_TRUE(ds.UndoLastChange(false));

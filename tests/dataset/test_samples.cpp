@@ -2,6 +2,7 @@
 // equivalence of each pair apart from the differences the pairs are known to have.
 #include "BinaryPacket.h"
 #include "PacketTestUtil.h"
+#include "Samples.h"
 #include "XmlPacket.h"
 
 #include <QHash>
@@ -49,8 +50,8 @@ protected:
     void SetUp() override
     {
         names = sampleNames(QStringLiteral("cds"));
-        if (names.isEmpty())
-            GTEST_SKIP() << "no samples in " << samplesDir().toStdString();
+        LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(),
+                               "reading and writing the genuine sample packets");
     }
     QStringList names;
 };
@@ -102,24 +103,26 @@ TEST_F(SamplePair, XmlAndBinaryHoldTheSameTable)
             const QVariant &b = fromBinary.rows[d.row].values[d.field];
             if (isSixteenDigitLoss(x, b))
                 ++sixteenDigitLosses;
-            else
+            else {
                 EXPECT_TRUE(isKnownEdit(name, fromBinary, d))
                     << "row " << d.row << " field " << fromBinary.fields[d.field].name.toStdString();
+            }
             fromXml.rows[d.row].values[d.field] = b;
         }
         EXPECT_TRUE(fromXml == fromBinary);
         EXPECT_TRUE(writeBinaryPacket(fromXml) == sample(name, QStringLiteral("cds")));
         // And the binary written as XML is the genuine XML, for every pair that was not edited.
-        if (name != u"biolife")
+        if (name != u"biolife") {
             EXPECT_TRUE(writeXmlPacket(fromBinary) == xml);
+        }
         EXPECT_EQ(sixteenDigitLosses, expectedLosses.value(name, 0));
     }
 }
 
 TEST_F(SamplePair, BiolifeEditsAreExactlyTheDocumentedOnes)
 {
-    if (!names.contains(QStringLiteral("biolife")))
-        GTEST_SKIP();
+    LYSSOR_REQUIRE_SAMPLES(names.contains(QStringLiteral("biolife")), samplesDir().toStdString() + "/biolife.cds",
+                           "the documented edits of the biolife sample");
     const auto a = readXmlPacket(sample(QStringLiteral("biolife"), QStringLiteral("xml")));
     const auto b = readBinaryPacket(sample(QStringLiteral("biolife"), QStringLiteral("cds")));
     int edits = 0;

@@ -110,8 +110,9 @@ TEST_F(ModelTest, CalculatedAndLookupFieldsStayOutOfTheDataPacket)
         for (int i = 0; i < ds->FieldCount(); ++i) {
             const TField *f = ds->Fields(i);
             const bool computed = f->FieldKind() == TFieldKind::fkCalculated || f->FieldKind() == TFieldKind::fkLookup;
-            if (computed || f->FieldKind() == TFieldKind::fkData)
+            if (computed || f->FieldKind() == TFieldKind::fkData) {
                 EXPECT_EQ(inPacket.contains(f->FieldName()), !computed) << f->FieldName().toStdString();
+            }
         }
     }
     for (const QString &name : {u"secNomisma"_s, u"lkpMM"_s, u"lkpNomisma"_s})

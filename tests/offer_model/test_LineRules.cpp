@@ -246,15 +246,17 @@ TEST_F(LineRules, DeleteRules)
         addLine(3, 999, 30, u"C"_s, {{u"DESCEIDOSSUPPL"_s, u"μόνη"_s}, {u"EIDOS_PRICE"_s, 4.5}});
         brief->FBulkDelete = c.bulk;
         goToLine(c.codeaa, c.number);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_THROW(lines().Delete(), EAbort);
-        else
+        } else {
             EXPECT_NO_THROW(lines().Delete());
+        }
         brief->FBulkDelete = false;
         EXPECT_EQ(layout(), c.after);
         EXPECT_EQ(messages, c.message ? QStringList{u"Δεν επιτρέπεται η διαγραφή"_s} : QStringList{});
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_EQ(brief->FDeletedItemCode, c.codeaa == 1 ? (c.number == 2 ? u"a"_s : u"A"_s) : u"C"_s);
+        }
     }
 }
 

@@ -242,8 +242,9 @@ TEST_F(ReportTest, PageHeaderAndFirstRowStandWhereTheLayoutsSay)
     EXPECT_EQ(at(u"Κωδικός Παρατηρητηρίου:"_s).first, Mm(6.35 + 57.679));
     // "ΣΕΛΙΔΑ :" ends at 238.655 mm.
     for (const TRptText &t : printed.pages[0].texts)
-        if (t.text == u"ΣΕΛΙΔΑ :"_s)
+        if (t.text == u"ΣΕΛΙΔΑ :"_s) {
             EXPECT_EQ(t.left + t.width, Mm(6.35 + 238.655));
+        }
 
     reports->PrintOikonomiki11x9();
     EXPECT_EQ(printed.paperWidth, Mm(279.401));
@@ -257,8 +258,9 @@ TEST_F(ReportTest, PageHeaderAndFirstRowStandWhereTheLayoutsSay)
 TEST_F(ReportTest, PdfTextStandsAtTheLayoutsMillimetres)
 {
     const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (pdftotext.isEmpty())
+    if (pdftotext.isEmpty()) {
         GTEST_SKIP() << "pdftotext is not installed";
+    }
     // The project's demo package, with a long technical text and spare parts to make bands grow.
     readOffer(QStringLiteral(LYSSOR_SOURCE_DIR "/samples/demo-tender"), {2});
     lines().Locate(u"codeaa"_s, 4);

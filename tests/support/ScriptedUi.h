@@ -3,6 +3,7 @@
 // A UI port for tests: answers the chooser with a folder given in advance, records every message
 // and fails the test on a message it was not told to expect.
 
+#include "LineSheets.h"
 #include "UiPort.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,9 @@ public:
     void ShowMessage(const QString &text) override
     {
         messages << text;
-        if (!expectedMessages.contains(text))
+        if (!expectedMessages.contains(text)) {
             ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        }
     }
     bool Confirm(const QString &text) override
     {
@@ -92,4 +94,39 @@ public:
     QString SubmitDateText() const override { return submitDateText; }
     void FileWritten(const QString &path) override { written << path; }
     void SetStatusText(const QString &text, bool) override { statusTexts << text; }
+
+    // The file dialogs: one answer each, nullopt = cancel.
+    std::deque<std::optional<QString>> files;
+    std::optional<QString> ChooseSaveFile(const QString &, const QString &, const QStringList &) override { return nextFile(); }
+    std::optional<QString> ChooseOpenFile(const QString &, const QStringList &) override { return nextFile(); }
+    // The spreadsheet import's report: every one shown, and «Εφαρμογή» or not, in turn.
+    std::vector<TLineImportReport> previews;
+    std::deque<bool> previewAnswers;
+    bool PreviewLineImport(const TLineImportReport &report) override
+    {
+        previews.push_back(report);
+        if (previewAnswers.empty()) {
+            ADD_FAILURE() << "unexpected import report";
+            return false;
+        }
+        const bool apply = previewAnswers.front();
+        previewAnswers.pop_front();
+        return apply;
+    }
+
+private:
+    std::optional<QString> nextFile()
+    {
+        if (files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return std::nullopt;
+        }
+        // Copied as a plain string: copying the optional itself trips a false uninitialized warning.
+        const bool cancelled = !files.front().has_value();
+        const QString path = files.front().value_or(QString());
+        files.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return path;
+    }
 };

@@ -1,6 +1,7 @@
-// lyssor-tool run as a process: dump --json, convert round trips, and its exit statuses.
+// lyssor-tool run as a process: dump --json, convert round trips, its exit statuses, the version.
 #include "BinaryPacket.h"
 #include "DataFiles.h"
+#include "Samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,7 @@ packet::Field field(const char *name, TFieldType type, int size = 0, int decimal
 TEST(LyssorTool, DumpJsonOfASample)
 {
     const QStringList names = binarySamples();
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(), "lyssor-tool dump on the genuine samples");
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString path = samplesDir() + u'/' + name + QStringLiteral(".cds");
@@ -96,12 +96,13 @@ TEST(LyssorTool, DumpJsonOfASample)
         for (std::size_t i = 0; i < p.fields.size(); ++i) {
             const QVariant &v = p.rows[0].values[i];
             const QJsonValue j = first.value(p.fields[i].name);
-            if (!v.isValid())
+            if (!v.isValid()) {
                 EXPECT_TRUE(j.isNull());
-            else if (valueKind(p.fields[i].type) == TValueKind::Float)
+            } else if (valueKind(p.fields[i].type) == TValueKind::Float) {
                 EXPECT_EQ(j.toDouble(), v.toDouble());
-            else if (valueKind(p.fields[i].type) == TValueKind::Text)
+            } else if (valueKind(p.fields[i].type) == TValueKind::Text) {
                 EXPECT_EQ(j.toString(), v.toString());
+            }
         }
     }
 }
@@ -155,8 +156,7 @@ TEST(LyssorTool, DumpJsonValueForms)
 TEST(LyssorTool, ConvertRoundTripsToTheSameBytes)
 {
     const QStringList names = binarySamples();
-    if (names.isEmpty())
-        GTEST_SKIP() << "no samples";
+    LYSSOR_REQUIRE_SAMPLES(!names.isEmpty(), samplesDir().toStdString(), "lyssor-tool convert on the genuine samples");
     QTemporaryDir dir;
     for (const QString &name : names) {
         // These two hold doubles that the 16 digits of the XML form cannot carry exactly.
@@ -174,8 +174,9 @@ TEST(LyssorTool, ConvertRoundTripsToTheSameBytes)
         EXPECT_TRUE(readAll(back) == readAll(original));
         EXPECT_TRUE(readAll(box).startsWith(QByteArray("Orvel Compressed Data\x78\xDA")));
         const QString genuineXml = samplesDir() + u'/' + name + QStringLiteral(".xml");
-        if (QFile::exists(genuineXml))
+        if (QFile::exists(genuineXml)) {
             EXPECT_TRUE(readAll(xml) == readAll(genuineXml));
+        }
     }
 }
 
@@ -229,6 +230,22 @@ TEST(LyssorTool, ExitStatuses)
         }
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out"))));
+}
+
+TEST(LyssorTool, BothProgramsPrintTheirVersion)
+{
+    const struct {
+        const char *program;
+        const char *name;
+    } programs[] = {{LYSSOR_TOOL_PATH, "lyssor-tool"}, {LYSSOR_APP_PATH, "lyssor"}};
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        QProcess process;
+        process.start(QString::fromUtf8(p.program), {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray(p.name) + ' ' + LYSSOR_VERSION_TEXT + '\n');
+    }
 }
 
 } // namespace

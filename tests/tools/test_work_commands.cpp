@@ -143,8 +143,9 @@ TEST_F(WorkCommands, MakeMediaWritesBothMediaAndArchivesThenCheckMediumTellsThem
     }
     const ToolRun check = tool({QStringLiteral("check-medium"), path(u"eco"), QStringLiteral("--json")});
     for (const QJsonValue &f : check.json()[u"files"].toArray())
-        if (f[u"name"].toString() == u"cdsProsforesD")
+        if (f[u"name"].toString() == u"cdsProsforesD") {
             EXPECT_EQ(f[u"records"].toInt(), 4);
+        }
     // The work folder still holds the unpriced lines: each is named.
     const QStringList problems = strings(tool({QStringLiteral("check-medium"), path(u"work"), QStringLiteral("--json")}).json()[u"problems"]);
     EXPECT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();

@@ -210,6 +210,26 @@ TEST_F(SupplCatalogue, FilesInEveryEncodingAndLineEnd)
     EXPECT_EQ(ImportSupplDataFile(catalogue(), write(u"empty.txt"_s, ""), u','), 0);
 }
 
+// Spreadsheets that LibreOffice saved (tests/workflow/sheets): columns by position, as in the text
+// file; the empty rows between the items are no records.
+TEST_F(SupplCatalogue, SpreadsheetsByPosition)
+{
+    for (const char *name : {"catalogue.xlsx", "catalogue.ods"}) {
+        SCOPED_TRACE(name);
+        catalogue().CreateDataSet();
+        const QString path = QStringLiteral(LYSSOR_SOURCE_DIR "/tests/workflow/sheets/") + QLatin1String(name);
+        for (const QChar separator : {u',', u'.'}) {
+            catalogue().CreateDataSet();
+            EXPECT_EQ(ImportSupplDataFile(catalogue(), path, separator), 2);
+            EXPECT_EQ(codes(), (QStringList{u"4711"_s, u"ΓΖ-10"_s}));
+            catalogue().First();
+            EXPECT_EQ(current(), (Item{u"4711"_s, u"Σύριγγα 5 ml"_s, 0.13, 1, u"Τεμάχιο"_s}));
+            catalogue().Last();
+            EXPECT_EQ(current(), (Item{u"ΓΖ-10"_s, u"Γάζες 10x10"_s, 3.45, 1, u"Κιβώτιο"_s}));
+        }
+    }
+}
+
 // A file is read a block at a time: what crosses a block, or fills many, comes out as if the
 // file had been read whole, and a line of megabytes gives the record of its first columns.
 TEST_F(SupplCatalogue, LinesAndTextsLongerThanWhatIsReadAtOnce)
