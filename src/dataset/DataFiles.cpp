@@ -131,17 +131,8 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
         ::unlink(temporary.constData());
         failed(u"το αρχείο δεν γράφεται"_s, error);
     };
-    const char *p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, 1 << 20)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            abandon(n < 0 ? errno : ENOSPC);
-        p += n;
-        left -= n;
-    }
+    if (const int error = WriteAllBytes(fd, bytes))
+        abandon(error);
     if (::fsync(fd) != 0)
         abandon(errno);
     if (::close(fd) != 0) {

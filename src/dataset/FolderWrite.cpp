@@ -121,6 +121,22 @@ QString randomTag()
 
 } // namespace
 
+int WriteAllBytes(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, 1 << 20)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
 QString SystemErrorText(int error)
 {
     switch (error) {
@@ -246,17 +262,8 @@ struct TFolderWrite::Impl {
         };
         if (faultNow())
             fail(errno);
-        const char *p = bytes.constData();
-        qint64 left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, 1 << 20)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail(n < 0 ? errno : ENOSPC);
-            p += n;
-            left -= n;
-        }
+        if (const int error = WriteAllBytes(fd, bytes))
+            fail(error);
         if (faultNow() || ::fsync(fd) != 0)
             fail(errno);
         if (::close(fd) != 0) {

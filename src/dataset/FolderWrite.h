@@ -96,6 +96,10 @@ TFolderManifest ReadFolderManifest(const QString &folder);
 // A folder without a manifest passes: the office's packages, media and older saves carry none.
 void VerifyFolder(const QString &folder);
 
+// Writes the bytes whole to an open descriptor, through interrupted and short writes. 0 when
+// done, else the system's error number (ENOSPC when the system writes nothing without saying why).
+int WriteAllBytes(int fd, const QByteArray &bytes);
+
 // The Greek reason for a system error number ("δεν υπάρχει ελεύθερος χώρος στον δίσκο", ...).
 QString SystemErrorText(int errorNumber);
 
