@@ -441,7 +441,8 @@ std::vector<TFoundCopy> FindRecoveryCopies()
 QString RecoveryQuestion(const TFoundCopy &copy)
 {
     const TRecoveryInfo &info = copy.info;
-    const QString when = QLocale(QLocale::Greek, QLocale::Greece).toString(info.taken, u"dd/MM/yyyy HH:mm"_s);
+    // To the second: two windows' copies of one offer may differ by little else.
+    const QString when = QLocale(QLocale::Greek, QLocale::Greece).toString(info.taken, u"dd/MM/yyyy HH:mm:ss"_s);
     QString text;
     if (copy.damaged.isEmpty())
         text = u"Βρέθηκε αντίγραφο ανάκτησης μιας προσφοράς που δεν είχε αποθηκευτεί όταν το πρόγραμμα "

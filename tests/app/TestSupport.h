@@ -86,3 +86,8 @@ struct TItems {
         items->First();
     }
 };
+
+// The test program run again as the program itself, for the recovery tests: main() hands the
+// arguments after the flag to RunRecoveryChild.
+inline constexpr char kRecoveryChildFlag[] = "--recovery-child";
+int RunRecoveryChild(const QStringList &arguments);
