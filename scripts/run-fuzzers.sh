@@ -16,7 +16,7 @@ build=$(cd "$1" && pwd)
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 samples=${LYSSOR_SHARED_DIR:-$root/../shared}/samples/packets
-targets=(fuzz_container fuzz_binary fuzz_xml fuzz_filter fuzz_catalogue_import fuzz_work_folder)
+targets=(fuzz_container fuzz_binary fuzz_xml fuzz_filter fuzz_catalogue_import fuzz_work_folder fuzz_sheets)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
