@@ -1,7 +1,7 @@
 // The autosave of the recovery copy on the 10,000-line composite offer: the time the interface
-// thread spends per copy (taking the packets; the goal is under 100 ms) and the time until the copy
-// is on disk. Each iteration changes one line's price, as typing does; the first copy after a read
-// also takes the tender's tables and components, which later copies reuse.
+// thread is held per copy (taking the packets; the goal is under 100 ms) and the time until the
+// copy is on disk. Each iteration changes one line's price, as typing does; the first copy after a
+// read also takes the tender's tables and components, which later copies reuse.
 #include "AutoSave.h"
 #include "BenchSupport.h"
 #include "BriefData.h"
@@ -64,12 +64,33 @@ struct AutosavedOffer {
 
 double ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
-// Interface thread per copy, steady typing: the lines' packet is taken again, the rest reused.
+double ms(std::chrono::nanoseconds time) { return ms(time.count()); }
+
+// The first copy, as the timer takes it: the packets one dataset after another in turns of the
+// event loop, then the write. Returns the longest time the interface thread was held.
+double firstCopyLongestTurn(AutosavedOffer &offer)
+{
+    double longest = 0;
+    QElapsedTimer turn;
+    for (bool done = false; !done;) {
+        turn.start();
+        done = offer.saver->TakePackets(std::chrono::milliseconds(30));
+        longest = std::max(longest, ms(turn.nsecsElapsed()));
+    }
+    if (!offer.saver->WriteIfChanged())
+        return -1;
+    longest = std::max(longest, ms(offer.saver->LastSnapshotTime()));
+    offer.saver->WaitForWrite();
+    return longest;
+}
+
+// Interface thread per copy, steady typing: the versions posted since the last copy are taken.
 void BM_AutosaveInterfaceThread(benchmark::State &state)
 {
     AutosavedOffer offer;
-    offer.saver->WriteIfChanged();   // the first copy after the read
-    offer.saver->WaitForWrite();
+    offer.typeOnePrice();
+    if (firstCopyLongestTurn(offer) < 0)
+        state.SkipWithError("no first copy");
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -79,7 +100,7 @@ void BM_AutosaveInterfaceThread(benchmark::State &state)
         state.PauseTiming();
         if (!started)
             state.SkipWithError("no write started");
-        worst = std::max(worst, ms(offer.saver->LastSnapshotTime().count()));
+        worst = std::max(worst, ms(offer.saver->LastSnapshotTime()));
         offer.saver->WaitForWrite();
         state.ResumeTiming();
     }
@@ -87,30 +108,33 @@ void BM_AutosaveInterfaceThread(benchmark::State &state)
 }
 BENCHMARK(BM_AutosaveInterfaceThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Interface thread for the first copy after a read: every dataset's packet is taken.
-void BM_AutosaveInterfaceThreadFirstCopy(benchmark::State &state)
+// The first copy after a read, where every dataset's packet is taken: the longest turn.
+void BM_AutosaveFirstCopyLongestTurn(benchmark::State &state)
 {
     AutosavedOffer offer;
+    double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         offer.saver = std::make_unique<TAutoSaver>(offer.ui, *DmBrief, *dmPromLookup, offer.instance->Name(),
                                                    offer.instance->Folder(), std::chrono::hours(1));
         offer.typeOnePrice();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(offer.saver->WriteIfChanged());
-        state.PauseTiming();
-        offer.saver->WaitForWrite();
-        state.ResumeTiming();
+        const double longest = firstCopyLongestTurn(offer);
+        if (longest < 0)
+            state.SkipWithError("no first copy");
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
     }
+    state.counters["turn_worst_ms"] = worst;
 }
-BENCHMARK(BM_AutosaveInterfaceThreadFirstCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutosaveFirstCopyLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // From the change to the copy on disk, steady typing: packets, encoding, compression, writes.
 void BM_AutosaveUntilOnDisk(benchmark::State &state)
 {
     AutosavedOffer offer;
-    offer.saver->WriteIfChanged();
-    offer.saver->WaitForWrite();
+    offer.typeOnePrice();
+    firstCopyLongestTurn(offer);
     for (auto _ : state) {
         state.PauseTiming();
         offer.typeOnePrice();

@@ -156,7 +156,11 @@ void TovClient::Post()
             posted = old;
         }
     }
-    touchData();
+    // With the log on, the post only added a version: the earlier ones are as they were.
+    if (m_logChanges)
+        touchAppended();
+    else
+        touchData();
     const int oldCur = m_state == TDataSetState::dsInsert ? m_insertRow : m_cur;
     const int pos = placeInView(posted);
     m_modified = false;

@@ -120,6 +120,12 @@ void TovClient::checkActive() const
 
 void TovClient::touchData()
 {
+    touchAppended();
+    m_rewriteStamp = m_dataStamp;
+}
+
+void TovClient::touchAppended()
+{
     // One counter for every dataset: a stamp is never given twice, not even to a dataset that was
     // closed and opened again.
     static std::atomic<quint64> counter{0};

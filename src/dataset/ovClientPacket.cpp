@@ -100,8 +100,19 @@ packet::DataPacket TovClient::Data()
 
 packet::DataPacket TovClient::PostedData() const
 {
+    std::shared_ptr<const TPostedData> taken = TakePostedData(nullptr);
+    return std::move(taken->m_packet);
+}
+
+std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_ptr<const TPostedData> &previous,
+                                                             std::size_t versionLimit) const
+{
     checkActive();
-    packet::DataPacket p;
+    auto taken = std::make_shared<TPostedData>();
+    taken->m_owner = this;
+    taken->m_dataStamp = m_dataStamp;
+    taken->m_rewriteStamp = m_rewriteStamp;
+    packet::DataPacket &p = taken->m_packet;
     std::vector<const TField *> stored;
     for (const auto &f : m_fields) {
         if (f->m_storeIndex < 0)
@@ -120,9 +131,17 @@ packet::DataPacket TovClient::PostedData() const
     for (const auto &prop : m_packetProperties)
         p.properties.push_back(prop);
 
+    // Usually the stored fields are the record's values in order, and a row is a copy of them.
+    bool inOrder = stored.size() == static_cast<std::size_t>(m_storedCount);
+    for (std::size_t i = 0; inOrder && i < stored.size(); ++i)
+        inOrder = stored[i]->m_storeIndex == static_cast<int>(i);
     const auto rowOf = [&](const TRecord *r, quint8 state) {
         packet::Row row;
         row.state = state;
+        if (inOrder && r->values.size() == stored.size()) {
+            row.values = r->values;
+            return row;
+        }
         row.values.reserve(stored.size());
         for (const TField *f : stored)
             row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)]);
@@ -133,17 +152,41 @@ packet::DataPacket TovClient::PostedData() const
         p.rows.reserve(m_all.size());
         for (const TRecord *r : m_all)
             p.rows.push_back(rowOf(r, packet::rsUnchanged));
-        return p;
+        return taken;
     }
 
-    // Every version in creation order, with the log's triples naming them by row number.
+    // Every version in creation order, with the log's triples naming them by row number. The
+    // versions of an earlier take of the same versions need no copy: their rows are in its packet.
+    taken->m_byVersions = true;
+    if (previous && previous->m_owner == this && previous->m_byVersions && previous->m_rewriteStamp == m_rewriteStamp
+        && previous->m_versions.size() <= m_versions.size()
+        && std::equal(previous->m_versions.begin(), previous->m_versions.end(), m_versions.begin(),
+                      [](const TRecord *a, const auto &b) { return a == b.get(); })) {
+        taken->m_base = previous;
+        taken->m_baseCount = previous->m_versions.size();
+    }
+    std::size_t count = m_versions.size();
+    if (count - taken->m_baseCount > versionLimit) {
+        count = taken->m_baseCount + versionLimit;
+        taken->m_dataStamp = 0;
+    }
+    taken->m_versions.reserve(count);
+    taken->m_states.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        taken->m_versions.push_back(m_versions[n].get());
+        taken->m_states.push_back(m_versions[n]->state);
+    }
     std::unordered_map<const TRecord *, std::uint32_t> rowNo;
-    p.rows.reserve(m_versions.size());
-    for (const auto &v : m_versions) {
+    rowNo.reserve(count);
+    std::uint32_t rows = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const TRecord *v = m_versions[n].get();
         if (v->state & packet::rsUnused)
             continue;
-        rowNo[v.get()] = static_cast<std::uint32_t>(p.rows.size() + 1);
-        packet::Row row = rowOf(v.get(), v->state);
+        rowNo[v] = ++rows;
+        if (n < taken->m_baseCount)
+            continue;
+        packet::Row row = rowOf(v, v->state);
         for (std::size_t i = 0; i < stored.size(); ++i) {
             const auto si = static_cast<std::size_t>(stored[i]->m_storeIndex);
             bool notChanged = !v->assigned[si];
@@ -158,8 +201,10 @@ packet::DataPacket TovClient::PostedData() const
                 row.values[i] = QVariant();
             }
         }
-        p.rows.push_back(std::move(row));
+        taken->m_newRows.push_back(std::move(row));
     }
+    if (count < m_versions.size())
+        return taken;   // stopped short: no log, only rows for the next take
     QList<qint64> log;
     log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
     for (const TChangeEntry &e : m_changeLog) {
@@ -170,7 +215,39 @@ packet::DataPacket TovClient::PostedData() const
     changeLog.typeWord = 0x00820004;
     changeLog.value = QVariant::fromValue(log);
     p.properties.push_back(changeLog);
-    return p;
+    if (!taken->m_base)
+        taken->Packet();   // no earlier rows to take: the packet is whole already
+    return taken;
+}
+
+const packet::DataPacket &TPostedData::Packet() const
+{
+    std::call_once(m_built, [this] {
+        if (!m_byVersions)
+            return;
+        std::vector<packet::Row> &rows = m_packet.rows;
+        rows.reserve(m_newRows.size() + (m_base ? m_base->Packet().rows.size() : 0));
+        if (m_base) {
+            // The earlier versions that were in the earlier packet, each with its state of now.
+            const std::vector<packet::Row> &earlier = m_base->Packet().rows;
+            std::size_t next = 0;
+            for (std::size_t n = 0; n < m_baseCount; ++n) {
+                if (m_base->m_states[n] & packet::rsUnused)
+                    continue;
+                const packet::Row &row = earlier[next++];
+                if (m_states[n] & packet::rsUnused)
+                    continue;
+                rows.push_back(row);
+                rows.back().state = m_states[n];
+            }
+        }
+        // The rows of the later versions, unused ones already left out.
+        for (packet::Row &row : m_newRows)
+            rows.push_back(std::move(row));
+        m_newRows = {};
+        m_base.reset();
+    });
+    return m_packet;
 }
 
 QString TovClient::PacketMismatch(const packet::DataPacket &data, bool everyField) const

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,31 @@ struct TChangeEntry {
     TRecord *row = nullptr;
     TRecord *replaced = nullptr;
     quint32 kind = 0;
+};
+
+// The posted data of a dataset as TovClient::TakePostedData took it. Nothing in it changes
+// after the take, save the packet it builds once.
+class TPostedData {
+public:
+    // The packet PostedData() gave at the take: built by the first call, on any thread.
+    const packet::DataPacket &Packet() const;
+    quint64 DataStamp() const { return m_dataStamp; }
+
+private:
+    friend class TovClient;
+    const TovClient *m_owner = nullptr;   // identity only, never read through
+    quint64 m_dataStamp = 0;
+    quint64 m_rewriteStamp = 0;
+    // Taken from the versions (a change log is pending): their identities and states at the take,
+    // and the rows of the versions from m_baseCount on; the earlier ones are in m_base's packet.
+    bool m_byVersions = false;
+    std::vector<const TRecord *> m_versions;
+    std::vector<quint8> m_states;
+    std::size_t m_baseCount = 0;
+    mutable std::vector<packet::Row> m_newRows;
+    mutable std::shared_ptr<const TPostedData> m_base;
+    mutable packet::DataPacket m_packet;   // fields, properties and log from the take
+    mutable std::once_flag m_built;
 };
 
 // A persistent or packet-made field of a TovClient. Reads and writes go to the dataset's current
@@ -308,6 +334,15 @@ public:
     // The same packet with only posted records: an edit or insert in progress stays as it is and
     // is left out (a copy taken while the user types must not disturb the editing).
     packet::DataPacket PostedData() const;
+    // The same packet in two steps, for copies taken again and again while the user types: this
+    // step, on the dataset's thread, copies only the versions posted since `previous` was taken
+    // from this dataset (with the change log on, a posted version never changes again; anything
+    // else, or another dataset's `previous`, and everything is copied); TPostedData::Packet()
+    // then builds the whole packet on any thread. A take that would copy more than versionLimit
+    // versions copies that many and stops short: it serves only as the next take's `previous`
+    // (its DataStamp() is 0), so that a long copy can be spread over several turns.
+    std::shared_ptr<const TPostedData> TakePostedData(const std::shared_ptr<const TPostedData> &previous,
+                                                      std::size_t versionLimit = SIZE_MAX) const;
     // Changes whenever the posted records or the fields change (post, delete, open, close, load,
     // undo, merge), never on a scroll or an edit in progress; equal stamps mean an equal packet.
     quint64 DataStamp() const { return m_dataStamp; }
@@ -416,7 +451,11 @@ private:
     std::vector<packet::Property> m_packetProperties;   // dataset properties a loaded packet carried
     bool m_logChanges = true;
     quint64 m_dataStamp = 0;
+    // Changes with every change of the data except a post that only adds a version to the log:
+    // while it stays, the versions posted before keep their values.
+    quint64 m_rewriteStamp = 0;
     void touchData();
+    void touchAppended();
 
     int m_cur = -1;              // cursor position in m_view
     bool m_eof = true;

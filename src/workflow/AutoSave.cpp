@@ -69,7 +69,7 @@ TAutoSaver::TAutoSaver(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QSt
     // The thread stays for the program's life; starting one per write would cost more than a write.
     m_worker.setExpiryTimeout(-1);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { WriteIfChanged(); });
+    connect(&m_timer, &QTimer::timeout, this, &TAutoSaver::due);
     m_watched = {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                  brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion};
     for (TovClient *ds : lookups.PackageDataSets())
@@ -155,7 +155,8 @@ bool TAutoSaver::WriteIfChanged()
     m_lastWrite.start();
     auto result = std::make_shared<Result>();
     m_inFlight = result;
-    m_worker.start([this, snapshot, result, folder = m_folder, bytes = m_bytes] {
+    // The snapshot goes to the worker whole, so that the packets it releases are freed there.
+    m_worker.start([this, snapshot = std::move(snapshot), result, folder = m_folder, bytes = m_bytes] {
         try {
             WriteRecoverySnapshot(*snapshot, folder, bytes.get());
         } catch (const EDatabaseError &e) {
@@ -169,6 +170,24 @@ bool TAutoSaver::WriteIfChanged()
         QMetaObject::invokeMethod(this, [this, result] { finished(*result); }, Qt::QueuedConnection);
     });
     return true;
+}
+
+bool TAutoSaver::TakePackets(std::chrono::milliseconds budget)
+{
+    return m_packets.Refresh(m_watched, budget);
+}
+
+void TAutoSaver::due()
+{
+    if (m_stopped || m_inFlight)
+        return;
+    // The rest in a later turn, after whatever the user did meanwhile.
+    constexpr std::chrono::milliseconds kTurn(30);
+    if (!TakePackets(kTurn)) {
+        m_timer.start(0);
+        return;
+    }
+    WriteIfChanged();
 }
 
 void TAutoSaver::WaitForWrite()

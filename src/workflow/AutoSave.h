@@ -55,6 +55,11 @@ public:
     // Takes the packets and hands them to the worker when the offer has posted changes that the
     // copy lacks and no write is in flight. True when a write started.
     bool WriteIfChanged();
+    // Takes the packets of the datasets that changed, one after the other until about budget is
+    // spent; true when all are taken, so that WriteIfChanged has next to nothing left to take. The
+    // timer goes through it one turn of the event loop at a time: the first copy after a read,
+    // which takes every dataset, never holds the window up for the sum of them.
+    bool TakePackets(std::chrono::milliseconds budget);
     // Waits for a write in flight and takes its result.
     void WaitForWrite();
     // Whether the offer has posted changes that the copy lacks.
@@ -78,6 +83,7 @@ private:
     std::vector<quint64> stamps() const;
     void noteChange();
     void schedule();
+    void due();
     void finished(Result &result);
     void rebase();
 

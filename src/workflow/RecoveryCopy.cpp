@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -118,7 +119,7 @@ const packet::DataPacket *packetNamed(const TRecoverySnapshot &snapshot, const Q
 {
     for (const auto &file : snapshot.files)
         if (file.name == name)
-            return file.packet.get();
+            return &file.data->Packet();
     return nullptr;
 }
 
@@ -215,22 +216,42 @@ qint64 lastSaveOf(const QString &offerKey)
 
 // --- Caches -------------------------------------------------------------------------------------
 
-std::shared_ptr<const packet::DataPacket> TPacketCache::packetOf(const TovClient &dataSet)
+std::shared_ptr<const TPostedData> TPacketCache::dataOf(const TovClient &dataSet)
 {
-    Entry &entry = m_entries[&dataSet];
-    if (!entry.packet || entry.stamp != dataSet.DataStamp()) {
-        entry.packet = std::make_shared<const packet::DataPacket>(dataSet.PostedData());
-        entry.stamp = dataSet.DataStamp();
+    std::shared_ptr<const TPostedData> &entry = m_entries[&dataSet];
+    if (!entry || entry->DataStamp() != dataSet.DataStamp())
+        entry = dataSet.TakePostedData(entry);
+    return entry;
+}
+
+bool TPacketCache::Refresh(const std::vector<TovClient *> &dataSets, std::chrono::milliseconds budget)
+{
+    // A long change log is taken a part at a time; every call takes at least one part.
+    constexpr std::size_t kVersionsAtOnce = 8192;
+    QElapsedTimer spent;
+    spent.start();
+    bool took = false;
+    for (const TovClient *ds : dataSets) {
+        if (!ds->Active())
+            continue;
+        std::shared_ptr<const TPostedData> &entry = m_entries[ds];
+        while (!entry || entry->DataStamp() != ds->DataStamp()) {
+            if (took && spent.elapsed() >= budget.count())
+                return false;
+            entry = ds->TakePostedData(entry, kVersionsAtOnce);
+            took = true;
+        }
     }
-    return entry.packet;
+    return true;
 }
 
 QByteArray TFileBytesCache::bytesOf(const TRecoverySnapshot::File &file)
 {
     Entry &entry = m_entries[file.name];
-    if (entry.packet != file.packet || entry.bytes.isEmpty()) {
-        entry.bytes = file.plainBinary ? writeBinaryPacket(*file.packet) : containerBytes(*file.packet, clFastest);
-        entry.packet = file.packet;
+    if (entry.data != file.data || entry.bytes.isEmpty()) {
+        const packet::DataPacket &data = file.data->Packet();
+        entry.bytes = file.plainBinary ? writeBinaryPacket(data) : containerBytes(data, clFastest);
+        entry.data = file.data;
     }
     return entry.bytes;
 }
@@ -293,7 +314,7 @@ TRecoverySnapshot TakeRecoverySnapshot(TDmBrief &brief, TdmPromLookup &lookups, 
     TPacketCache local;
     TPacketCache &packets = cache ? *cache : local;
     const auto add = [&](TovClient *ds, bool plainBinary) {
-        snapshot.files.push_back({ds->Name, packets.packetOf(*ds), plainBinary});
+        snapshot.files.push_back({ds->Name, packets.dataOf(*ds), plainBinary});
     };
     // The files of a work-file save, so that the copy reloads as one. A table that is not open
     // has nothing to keep.

@@ -7,11 +7,13 @@
 // on the interface thread; the files may be written on any thread.
 
 #include "DataPacket.h"
+#include "ovClientU.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +21,6 @@
 class QLockFile;
 class TDmBrief;
 class TdmPromLookup;
-class TovClient;
 class TUiPort;
 
 // What the start-up question tells of a copy, and what tells two offers apart.
@@ -37,7 +38,7 @@ struct TRecoveryInfo {
 struct TRecoverySnapshot {
     struct File {
         QString name;
-        std::shared_ptr<const packet::DataPacket> packet;
+        std::shared_ptr<const TPostedData> data;   // its packet is built where the file is written
         bool plainBinary = false;   // the version record is a plain packet, as in a work file
     };
     std::vector<File> files;
@@ -45,18 +46,18 @@ struct TRecoverySnapshot {
     TRecoveryInfo info;       // tender, participant and lines are read from the packets when written
 };
 
-// The packets of datasets that did not change since the last copy are taken again from here: the
-// tender's tables and components stay as they were read while the lines are typed.
+// The posted data of datasets that did not change since the last copy are taken again from here:
+// the tender's tables and components stay as they were read while the lines are typed, and of the
+// lines only the versions posted since are copied.
 class TPacketCache {
 public:
-    std::shared_ptr<const packet::DataPacket> packetOf(const TovClient &dataSet);
+    std::shared_ptr<const TPostedData> dataOf(const TovClient &dataSet);
+    // Takes the data of the open datasets among dataSets that changed since, a part after the
+    // other until budget is spent (at least one part a call); true when every one is current.
+    bool Refresh(const std::vector<TovClient *> &dataSets, std::chrono::milliseconds budget);
 
 private:
-    struct Entry {
-        quint64 stamp = 0;
-        std::shared_ptr<const packet::DataPacket> packet;
-    };
-    std::unordered_map<const TovClient *, Entry> m_entries;
+    std::unordered_map<const TovClient *, std::shared_ptr<const TPostedData>> m_entries;
 };
 
 // The bytes of files whose packet did not change since the last write; used by one thread only.
@@ -66,7 +67,7 @@ public:
 
 private:
     struct Entry {
-        std::shared_ptr<const packet::DataPacket> packet;
+        std::shared_ptr<const TPostedData> data;
         QByteArray bytes;
     };
     std::unordered_map<QString, Entry> m_entries;

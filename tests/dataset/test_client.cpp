@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -744,6 +745,62 @@ TEST(ClientPacket, DataStampMovesWithPostedChangesOnly)
     // A stamp is never given twice, even to another dataset.
     auto other = makeItems();
     EXPECT_NE(other->DataStamp(), ds->DataStamp());
+}
+
+// The posted data taken again and again while the data changes, each take building on the one
+// before (and, in small parts, on parts of itself), must give the packet PostedData gives.
+TEST(ClientPacket, TakesBuiltOnEarlierTakesGiveThePostedData)
+{
+    auto ds = makeItems(false);
+    ds->AddField(QStringLiteral("NOTE"), ftMemo);
+    ds->CreateDataSet();
+    for (int i = 0; i < 20; ++i)
+        add(*ds, i, QStringLiteral("n%1").arg(i), i);
+    ds->MergeChangeLog();   // a read package: no log yet
+
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::shared_ptr<const TPostedData> taken, older;
+    for (int step = 0; step < 600; ++step) {
+        const int what = pick(100);
+        if (what < 45 && ds->RecordCount() > 0) {   // an edit, sometimes of the note only
+            ds->First();
+            ds->MoveBy(pick(ds->RecordCount()));
+            ds->Edit();
+            if (what % 3 == 0)
+                ds->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("σ%1").arg(pick(3)));
+            else
+                ds->FieldByName(QStringLiteral("PRICE"))->SetAsFloat(step);
+            ds->Post();
+        } else if (what < 70) {
+            add(*ds, 100 + step, QStringLiteral("s%1").arg(step), step, what % 2 == 0);
+        } else if (what < 85 && ds->RecordCount() > 0) {
+            ds->First();
+            ds->MoveBy(pick(ds->RecordCount()));
+            ds->Delete();
+        } else if (what < 92) {
+            ds->UndoLastChange(false);
+        } else if (what < 94) {
+            ds->MergeChangeLog();
+        } else {
+            ds->Edit();   // left in progress: stays out
+            ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("typing"));
+        }
+        if (step % 3 != 0)
+            continue;
+        const packet::DataPacket posted = ds->PostedData();
+        if (ds->State() != TDataSetState::dsBrowse)
+            ds->Cancel();
+        // Now and then from an older take, or in parts of a few versions.
+        const std::shared_ptr<const TPostedData> &previous = step % 7 == 0 ? older : taken;
+        older = taken;
+        const std::size_t limit = step % 5 == 0 ? 3 : SIZE_MAX;
+        std::shared_ptr<const TPostedData> next = ds->TakePostedData(previous, limit);
+        while (next->DataStamp() != ds->DataStamp())
+            next = ds->TakePostedData(next, limit);
+        taken = std::move(next);
+        ASSERT_EQ(taken->Packet(), posted) << "step " << step;
+    }
 }
 
 TEST(ClientObservers, HeldBackWhileControlsAreDisabled)

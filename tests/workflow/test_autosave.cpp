@@ -162,6 +162,32 @@ TEST_F(Autosave, APostedChangeIsCopiedAfterAPauseAndTheEditInProgressIsLeftAlone
     EXPECT_EQ(price(2), 0);
 }
 
+// The timer takes the packets a part at a time, in turns of the event loop; whatever is typed
+// between the turns is in the copy all the same.
+TEST_F(Autosave, PacketsTakenInTurnsWithTypingBetweenMakeTheOfferAsPosted)
+{
+    start(1h);
+    priceLine(0, 1);
+    // Each call takes one part; a price typed after each of the first turns.
+    int turns = 0;
+    while (!saver->TakePackets(0ms)) {
+        if (++turns <= 4)
+            priceLine(turns, 10 + turns);
+    }
+    EXPECT_GT(turns, 4);
+    ASSERT_TRUE(saver->WriteIfChanged());
+    saver->WaitForWrite();
+
+    const std::vector<TovClient *> all = allDataSets();
+    std::vector<std::string> before;
+    for (TovClient *ds : all)
+        before.push_back(contents(*ds));
+    ReloadWorkFolder(ui, *brief, *lookups, instance->Folder());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_TRUE(contents(*all[i]) == before[i]) << all[i]->Name.toStdString();
+    EXPECT_EQ(price(4), 14);
+}
+
 TEST_F(Autosave, WrittenAfterAQuarterIntervalPauseAndAtTheLatestOneIntervalAfterTheFirstChange)
 {
     // Typing goes on, a change every tenth of a second for twice the interval: the copy is
