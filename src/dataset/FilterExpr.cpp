@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,33 +172,54 @@ private:
     {
         throw EDatabaseError(QStringLiteral("Λάθος μορφή στην έκφραση φίλτρου: %1").arg(why));
     }
+    // Nesting deeper than any real filter is refused: the parse, the evaluation and the clean-up
+    // of the tree all recurse, and must not run out of stack on a hostile text. Alternatives
+    // joined by "or" or "and" sit side by side in one node and cost no depth.
+    static constexpr int kMaxDepth = 200;
+    int m_depth = 0;
+    struct Level {
+        explicit Level(int &depth) : m_depth(depth)
+        {
+            if (++m_depth > kMaxDepth)
+                fail(QStringLiteral("υπερβολικά βαθιά φωλιασμένη έκφραση"));
+        }
+        ~Level() { --m_depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+        int &m_depth;
+    };
+
     NodePtr parseOr()
     {
+        const Level level(m_depth);
         NodePtr left = parseAnd();
+        if (!m_lex.isWord("or"))
+            return left;
+        NodePtr n = makeNode(Node::Or);
+        n->kids.push_back(std::move(left));
         while (m_lex.isWord("or")) {
             m_lex.take();
-            NodePtr n = makeNode(Node::Or);
-            n->kids.push_back(std::move(left));
             n->kids.push_back(parseAnd());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
     NodePtr parseAnd()
     {
         NodePtr left = parseNot();
+        if (!m_lex.isWord("and"))
+            return left;
+        NodePtr n = makeNode(Node::And);
+        n->kids.push_back(std::move(left));
         while (m_lex.isWord("and")) {
             m_lex.take();
-            NodePtr n = makeNode(Node::And);
-            n->kids.push_back(std::move(left));
             n->kids.push_back(parseNot());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
     NodePtr parseNot()
     {
         if (m_lex.isWord("not")) {
+            const Level level(m_depth);
             m_lex.take();
             NodePtr n = makeNode(Node::Not);
             n->kids.push_back(parseNot());
@@ -267,7 +289,10 @@ private:
     NodePtr parseSum()
     {
         NodePtr left = parseProduct();
+        // Each further term nests the tree one level deeper.
+        std::vector<std::unique_ptr<Level>> levels;
         while (m_lex.peek().kind == Tok::Op && (m_lex.peek().text == u"+" || m_lex.peek().text == u"-")) {
+            levels.push_back(std::make_unique<Level>(m_depth));
             NodePtr n = makeNode(Node::Arith);
             n->op = m_lex.take().text;
             n->kids.push_back(std::move(left));
@@ -279,7 +304,9 @@ private:
     NodePtr parseProduct()
     {
         NodePtr left = parseUnary();
+        std::vector<std::unique_ptr<Level>> levels;
         while (m_lex.peek().kind == Tok::Op && (m_lex.peek().text == u"*" || m_lex.peek().text == u"/")) {
+            levels.push_back(std::make_unique<Level>(m_depth));
             NodePtr n = makeNode(Node::Arith);
             n->op = m_lex.take().text;
             n->kids.push_back(std::move(left));
@@ -291,6 +318,7 @@ private:
     NodePtr parseUnary()
     {
         if (m_lex.peek().kind == Tok::Op && (m_lex.peek().text == u"-" || m_lex.peek().text == u"+")) {
+            const Level level(m_depth);
             const bool minus = m_lex.take().text == u"-";
             NodePtr inner = parseUnary();
             if (!minus)
@@ -430,9 +458,9 @@ bool evalBool(const Node &n, const FilterExpression::Reader &read, bool ci)
 {
     switch (n.kind) {
     case Node::Or:
-        return evalBool(*n.kids[0], read, ci) || evalBool(*n.kids[1], read, ci);
+        return std::any_of(n.kids.begin(), n.kids.end(), [&](const auto &k) { return evalBool(*k, read, ci); });
     case Node::And:
-        return evalBool(*n.kids[0], read, ci) && evalBool(*n.kids[1], read, ci);
+        return std::all_of(n.kids.begin(), n.kids.end(), [&](const auto &k) { return evalBool(*k, read, ci); });
     case Node::Not:
         return !evalBool(*n.kids[0], read, ci);
     case Node::IsNull: {

@@ -941,6 +941,39 @@ TEST(ClientFilter, ComesIntoForceWhenTheDatasetIsCreated)
     EXPECT_TRUE(other->Active());
 }
 
+// Hostile nesting is refused before it can run out of stack; long lists of alternatives, as the
+// find dialog makes them, are not nesting.
+TEST(ClientFilter, DeepNestingIsRefusedLongAlternativesAreNot)
+{
+    auto ds = makeItems();
+    for (qint64 id : {1, 2, 3})
+        add(*ds, id, QStringLiteral("n"), 1);
+    const auto repeated = [](const char *piece, int times) { return QString::fromLatin1(piece).repeated(times); };
+    const struct {
+        const char *what;
+        QString text;
+        bool parses;
+    } cases[] = {
+        {"parentheses, as deep as a real filter", repeated("(", 150) + u"ID = 2"_qs + repeated(")", 150), true},
+        {"parentheses, deeper", repeated("(", 20000) + u"ID = 2"_qs + repeated(")", 20000), false},
+        {"signs", u"ID = "_qs + repeated("-", 20000) + u"2"_qs, false},
+        {"negations", repeated("not ", 20000) + u"ID = 2"_qs, false},
+        {"a sum of many terms", u"ID = 0"_qs + repeated(" + 0", 20000), false},
+        {"many alternatives", u"ID = 2"_qs + repeated(" or ID = 9", 20000), true},
+        {"many conditions", u"ID = 2"_qs + repeated(" and ID <> 9", 20000), true},
+    };
+    ds->SetFilter(QStringLiteral("ID = 2"));
+    ds->SetFiltered(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.parses)
+            ds->SetFilter(c.text);
+        else
+            EXPECT_THROW(ds->SetFilter(c.text), EDatabaseError);
+        EXPECT_EQ(ids(*ds), QList<qint64>{2});
+    }
+}
+
 TEST(ClientFilter, ATextThatDoesNotParseLeavesThePreviousFilterInForce)
 {
     auto ds = makeItems();
