@@ -784,8 +784,12 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
             f.size = int(p->value.toLongLong());
         else if (f.type == TFieldType::ftBytes)
             f.size = sizeOf(f.typeWord);
-        if (const Property *p = findProperty(f.properties, u"DECIMALS"))
-            f.decimals = int(p->value.toLongLong());
+        if (const Property *p = findProperty(f.properties, u"DECIMALS")) {
+            const qint64 decimals = p->value.toLongLong();
+            if (decimals < 0 || decimals > kMaxBcdPrecision)
+                r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρο DECIMALS").arg(f.name));
+            f.decimals = int(decimals);
+        }
         plans.push_back(planFor(f.typeWord, f));
         packet.fields.push_back(std::move(f));
     }

@@ -594,7 +594,12 @@ ReadField fieldFromTag(const XmlTag &tag, bool utf8)
     if (w < 0 || w > 0xFFFF)
         damaged(QStringLiteral("το πεδίο '%1' έχει άκυρο WIDTH").arg(f.name));
     f.size = int(w);
-    f.decimals = decimals ? int(decimals->value.toLongLong()) : 0;
+    // No number the format stores has more decimals than digits; more would only make every value
+    // written back that long.
+    const qint64 d = decimals ? decimals->value.toLongLong() : 0;
+    if (d < 0 || d > kMaxBcdPrecision)
+        damaged(QStringLiteral("το πεδίο '%1' έχει άκυρο DECIMALS").arg(f.name));
+    f.decimals = int(d);
     if (sameName(fieldType, "nested") || sameName(fieldType, "struct") || sameName(fieldType, "array"))
         throw EFileError(QStringLiteral("Το πακέτο δεδομένων έχει σύνθετο πεδίο (ADT, πίνακα ή εμφωλευμένο πίνακα), που δεν υποστηρίζεται"));
     const QString subtype = subtypeOf(f.properties);

@@ -103,6 +103,8 @@ TEST(Damaged, EveryCaseFailsWithAFileError)
         {"xml nested field", [&] { return QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"nested\"/></FIELDS></METADATA></DATAPACKET>"); }},
         {"xml without fields", [&] { return QByteArray("<DATAPACKET Version=\"2.0\"></DATAPACKET>"); }},
         {"xml other document", [&] { return QByteArray("<?xml version=\"1.0\"?><html><body/></html>"); }},
+        {"xml decimals of a huge number", [&] { return writeXmlPacket(smallPacket()).replace("fieldtype=\"i4\"", "fieldtype=\"i4\" DECIMALS=\"000000001961372368965322523\""); }},
+        {"xml negative decimals", [&] { return writeXmlPacket(smallPacket()).replace("fieldtype=\"i4\"", "fieldtype=\"i4\" DECIMALS=\"-2\""); }},
         {"xml row before fields", [&] { return QByteArray("<DATAPACKET><ROW A=\"1\"/></DATAPACKET>"); }},
     };
     for (const Case &c : cases) {
