@@ -232,8 +232,9 @@ void TSearchInForceBar::Refresh()
             parts << u"%1 %2 «%3»"_s.arg(row.value(0), row.value(1).toLower(), row.value(2));
         const int shown = m_finder.DataSet()->RecordCount();
         const int all = int(m_finder.DataSet()->AllRecords().size());
-        lblSearch->setText(u"Αναζήτηση σε ισχύ: %1 — εμφανίζονται %2 από %3."_s.arg(
-            parts.join(u"; "_s), QString::number(shown), QString::number(all)));
+        const QString text = shown == 1 ? u"Αναζήτηση σε ισχύ: %1 — εμφανίζεται %2 από %3."_s
+                                        : u"Αναζήτηση σε ισχύ: %1 — εμφανίζονται %2 από %3."_s;
+        lblSearch->setText(text.arg(parts.join(u"; "_s), QString::number(shown), QString::number(all)));
     }
     setVisible(inForce);
     Q_EMIT Refreshed(inForce);

@@ -448,8 +448,18 @@ TEST_F(CatalogueWindow, ASearchInForceIsShownWithAWayToEndIt)
     for (TSearchInForceBar *bar : {window->barSupplDataSearch, picker->barSearch}) {
         EXPECT_FALSE(bar->isHidden());
         EXPECT_TRUE(bar->lblSearch->text().contains(u"«γάντια»"_s)) << bar->lblSearch->text().toStdString();
-        EXPECT_TRUE(bar->lblSearch->text().contains(u"2 από 3"_s)) << bar->lblSearch->text().toStdString();
+        EXPECT_TRUE(bar->lblSearch->text().contains(u"εμφανίζονται 2 από 3"_s)) << bar->lblSearch->text().toStdString();
     }
+    // One item found: the verb in the singular.
+    TwwFilterDialog::ExecuteHook = [&](TwwFilterDialog &d) {
+        d.lstFields->setCurrentRow(1);
+        type(d.edtValue, u"σύριγγα"_s);
+        d.btnOk->click();
+        return d.result() == QDialog::Accepted;
+    };
+    picker->Button2->click();
+    EXPECT_TRUE(picker->barSearch->lblSearch->text().contains(u"εμφανίζεται 1 από 3"_s))
+        << picker->barSearch->lblSearch->text().toStdString();
     EXPECT_EQ(window->PageControl1->tabText(tab), u"Αρχείο ειδών (αναζήτηση)"_s);
 
     // One click shows every item again, in the tab and in the picker.
