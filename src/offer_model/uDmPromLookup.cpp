@@ -13,7 +13,6 @@ using defs::DataSetDef;
 using defs::FieldDef;
 constexpr TFieldKind Data = TFieldKind::fkData;
 constexpr TFieldKind Lookup = TFieldKind::fkLookup;
-constexpr unsigned RO = defs::ReadOnly;
 constexpr unsigned HID = defs::Hidden;
 constexpr int Tag = TdmPromLookup::PackageTag;
 
