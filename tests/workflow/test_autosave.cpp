@@ -205,8 +205,11 @@ TEST_F(Autosave, WrittenAfterAQuarterIntervalPauseAndAtTheLatestOneIntervalAfter
     }
     EXPECT_GE(writes, 1);
     EXPECT_LE(writes, 2400 / 300 + 1);
-    // Once the typing stops, the last change is in the copy within the interval.
-    ASSERT_TRUE(waitForCopy(*saver, 5s));
+    // Once the typing stops, the last change is in the copy within the interval; the copy may
+    // have been written during the last tenth of a second already.
+    if (saver->HasChangesToCopy()) {
+        ASSERT_TRUE(waitForCopy(*saver, 5s));
+    }
     EXPECT_FALSE(saver->HasChangesToCopy());
     // No change, no write.
     EXPECT_FALSE(saver->WriteIfChanged());
