@@ -34,17 +34,7 @@ struct AutosavedOffer {
     AutosavedOffer()
     {
         EnsureApplication();
-        const QString package = dir.filePath(QStringLiteral("pkg")) + u'/';
-        WriteDemoTender(package, kLines, true);
-        QDir::setCurrent(package);
-        CreateDataModules();
-        SetSavesFolders(dir.filePath(QStringLiteral("saves")));
-        CreateSavesFolders(ui);
-        ReadTenderFolder(ui, *DmBrief, *dmPromLookup, package);
-        FillDemoParticipant(*DmBrief);
-        for (int i = 0; i < DmBrief->cdsProsforesD->RecordCount(); ++i)
-            if (i % 4 != 3)
-                PriceDemoLine(*DmBrief, i, 1.5 + i % 7);
+        ReadPricedDemoOffer(ui, dir, kLines);
         instance = std::make_unique<TRecoveryInstance>(QStringLiteral("bench"));
         saver = std::make_unique<TAutoSaver>(ui, *DmBrief, *dmPromLookup, instance->Name(), instance->Folder(),
                                              std::chrono::hours(1));

@@ -1,6 +1,7 @@
 // Work files and media on a large composite offer: the save, the reload, and both media with their
 // archives. The hourglass pauses are left out (the port does not wait). Each benchmark reports the
 // process's peak resident memory so far; run one at a time to compare it with the tender read's.
+#include "BenchSupport.h"
 #include "BriefData.h"
 #include "DataModules.h"
 #include "DemoTender.h"
@@ -60,19 +61,8 @@ struct Offer {
 
     Offer()
     {
-        package = dir.filePath(QStringLiteral("pkg")) + u'/';
+        package = ReadPricedDemoOffer(ui, dir, kLines);
         work = dir.filePath(QStringLiteral("work")) + u'/';
-        WriteDemoTender(package, kLines, true);
-        QDir::setCurrent(package);
-        CreateDataModules();
-        SetSavesFolders(dir.filePath(QStringLiteral("saves")));
-        CreateSavesFolders(ui);
-        ReadTenderFolder(ui, *DmBrief, *dmPromLookup, package);
-        FillDemoParticipant(*DmBrief);
-        for (int i = 0; i < DmBrief->cdsProsforesD->RecordCount(); ++i) {
-            if (i % 4 != 3)
-                PriceDemoLine(*DmBrief, i, 1.5 + i % 7);
-        }
         ui.answers = {work};
         SaveWorkFile(ui, *DmBrief, *dmPromLookup);
         // A copy for measuring the command-line tools on the same offer.
