@@ -1,60 +1,23 @@
 // export-lines and import-lines run as processes on a work folder the workflow saved.
 #include "BriefData.h"
-#include "DataModules.h"
 #include "DemoTender.h"
-#include "ReadDiag.h"
-#include "ScriptedUi.h"
 #include "SheetFiles.h"
-#include "WorkFiles.h"
-#include "uDmPromLookup.h"
+#include "ToolTestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct LineToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-LineToolRun tool(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(LYSSOR_TOOL_PATH), args);
-    LineToolRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 class LineCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        CreateDataModules();
-        ScriptedUi ui;
-        WriteDemoTender(path(u"pkg"), 6, false);
-        ui.answerFolder(path(u"pkg"));
-        ASSERT_TRUE(ReadTenderPackage(ui, *DmBrief, *dmPromLookup));
-        FillDemoParticipant(*DmBrief);
-        PriceDemoLine(*DmBrief, 0, 3.5);
-        SetSavesFolders(path(u"saves"));
-        ui.answerFolder(path(u"work"));
-        ASSERT_TRUE(SaveWorkFile(ui, *DmBrief, *dmPromLookup));
-        DestroyDataModules();
+        SaveDemoWork(*dir, false, [](TDmBrief &brief) { PriceDemoLine(brief, 0, 3.5); });
     }
     static void TearDownTestSuite()
     {
@@ -88,12 +51,12 @@ QTemporaryDir *LineCommands::dir = nullptr;
 
 TEST_F(LineCommands, RoundTripThroughTheCommandLine)
 {
-    const LineToolRun exported = tool({QStringLiteral("export-lines"), path(u"work"), path(u"lines.csv")});
+    const ToolRun exported = tool({QStringLiteral("export-lines"), path(u"work"), path(u"lines.csv")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     ASSERT_EQ(tool({QStringLiteral("export-lines"), path(u"work"), path(u"lines.xlsx")}).exitCode, 0);
 
-    const LineToolRun same = tool({QStringLiteral("import-lines"), path(u"work"), path(u"lines.xlsx"), path(u"same"),
-                           QStringLiteral("--json"), QStringLiteral("--dry-run")});
+    const ToolRun same = tool({QStringLiteral("import-lines"), path(u"work"), path(u"lines.xlsx"), path(u"same"),
+                               QStringLiteral("--json"), QStringLiteral("--dry-run")});
     EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
     EXPECT_EQ(same.json()[u"lines"].toInt(), 6);
     EXPECT_EQ(same.json()[u"changed"].toInt(), 0);
@@ -102,12 +65,12 @@ TEST_F(LineCommands, RoundTripThroughTheCommandLine)
     EXPECT_FALSE(QFileInfo::exists(path(u"same")));
 
     const QString good = edited(QStringLiteral("21,75"), u"good.xlsx");
-    const LineToolRun dry = tool({QStringLiteral("import-lines"), path(u"work"), good, path(u"out"), QStringLiteral("--dry-run")});
+    const ToolRun dry = tool({QStringLiteral("import-lines"), path(u"work"), good, path(u"out"), QStringLiteral("--dry-run")});
     EXPECT_EQ(dry.exitCode, 0);
     EXPECT_TRUE(dry.out.contains("Αλλάζει 1 γραμμή, 1 τιμή."));
     EXPECT_FALSE(QFileInfo::exists(path(u"out")));
 
-    const LineToolRun applied = tool({QStringLiteral("import-lines"), path(u"work"), good, path(u"out"), QStringLiteral("--json")});
+    const ToolRun applied = tool({QStringLiteral("import-lines"), path(u"work"), good, path(u"out"), QStringLiteral("--json")});
     ASSERT_EQ(applied.exitCode, 0) << applied.err.toStdString();
     EXPECT_EQ(applied.json()[u"changed"].toInt(), 1);
     ASSERT_EQ(tool({QStringLiteral("export-lines"), path(u"out"), path(u"after.csv")}).exitCode, 0);
@@ -120,7 +83,7 @@ TEST_F(LineCommands, AnyProblemWritesNothing)
 {
     ASSERT_EQ(tool({QStringLiteral("export-lines"), path(u"work"), path(u"lines.csv")}).exitCode, 0);
     const QString bad = edited(QStringLiteral("δώδεκα"), u"bad.csv");
-    const LineToolRun run = tool({QStringLiteral("import-lines"), path(u"work"), bad, path(u"refused"), QStringLiteral("--json")});
+    const ToolRun run = tool({QStringLiteral("import-lines"), path(u"work"), bad, path(u"refused"), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1);
     const QJsonArray problems = run.json()[u"problems"].toArray();
     ASSERT_EQ(problems.size(), 1);

@@ -1,46 +1,18 @@
 // open-work, save-work, make-media and check-medium run as processes on a priced work folder that
 // the workflow itself saved.
 #include "BriefData.h"
-#include "DataModules.h"
 #include "DemoTender.h"
-#include "ReadDiag.h"
-#include "ScriptedUi.h"
-#include "WorkFiles.h"
-#include "uDmPromLookup.h"
+#include "ToolTestSupport.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-ToolRun tool(const QStringList &args, const QString &workingFolder = {})
-{
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(QStringLiteral(LYSSOR_TOOL_PATH), args);
-    ToolRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 QStringList strings(const QJsonValue &v)
 {
@@ -56,18 +28,10 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        CreateDataModules();
-        ScriptedUi ui;
-        WriteDemoTender(path(u"pkg"), 6, true);
-        ui.answerFolder(path(u"pkg"));
-        ASSERT_TRUE(ReadTenderPackage(ui, *DmBrief, *dmPromLookup));
-        FillDemoParticipant(*DmBrief);
-        for (int i : {0, 1, 3, 5})
-            PriceDemoLine(*DmBrief, i, 2.5 + i);
-        SetSavesFolders(path(u"saves"));
-        ui.answerFolder(path(u"work"));
-        ASSERT_TRUE(SaveWorkFile(ui, *DmBrief, *dmPromLookup));
-        DestroyDataModules();
+        SaveDemoWork(*dir, true, [](TDmBrief &brief) {
+            for (int i : {0, 1, 3, 5})
+                PriceDemoLine(brief, i, 2.5 + i);
+        });
     }
     static void TearDownTestSuite()
     {
