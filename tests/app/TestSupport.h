@@ -2,11 +2,16 @@
 
 #include "AppUiPort.h"
 #include "Application.h"
+#include "DataModules.h"
 #include "GetPath.h"
 #include "ProsforaSuppl.h"
 #include "ovClientU.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,6 +44,28 @@ public:
     QStringList Errors, Questions, Messages;
     bool Answer = false;
     QList<TUiPort::TAnswer> Answers;
+};
+
+// The real window over new data modules, with a temporary folder and the boxes captured; the
+// current folder is put back afterwards. A fixture that sets hooks of its own clears them before
+// calling TearDown here, while the window is still there.
+struct TWindowFixture : ::testing::Test {
+    TBoxCapture boxes;
+    QTemporaryDir dir;
+    QString saved = QDir::currentPath();
+    std::unique_ptr<TfrmProsforaSuppl> window;
+
+    void SetUp() override
+    {
+        CreateDataModules();
+        window = std::make_unique<TfrmProsforaSuppl>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        DestroyDataModules();
+        QDir::setCurrent(saved);
+    }
 };
 
 // Reads the package in folder through the window's menu command, the chooser answered with it.

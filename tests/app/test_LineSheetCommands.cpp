@@ -25,11 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LineSheetWindow : ::testing::Test {
-    TBoxCapture boxes;
-    QTemporaryDir dir;
-    QString saved = QDir::currentPath();
-    std::unique_ptr<TfrmProsforaSuppl> window;
+struct LineSheetWindow : TWindowFixture {
     QStringList files;   // answers of the file dialogs, in turn
     int reports = 0;
     bool apply = true;
@@ -38,8 +34,7 @@ struct LineSheetWindow : ::testing::Test {
 
     void SetUp() override
     {
-        CreateDataModules();
-        window = std::make_unique<TfrmProsforaSuppl>();
+        TWindowFixture::SetUp();
         TAppUiPort::FileHook = [this](bool, const QString &) -> std::optional<QString> {
             if (files.isEmpty())
                 return std::nullopt;
@@ -58,9 +53,7 @@ struct LineSheetWindow : ::testing::Test {
     {
         TAppUiPort::FileHook = nullptr;
         TAppUiPort::LineImportHook = nullptr;
-        window.reset();
-        DestroyDataModules();
-        QDir::setCurrent(saved);
+        TWindowFixture::TearDown();
     }
 
     // The exported sheet with the price of the first line set.

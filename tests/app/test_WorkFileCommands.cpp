@@ -32,11 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct WindowCommands : ::testing::Test {
-    TBoxCapture boxes;
-    QTemporaryDir dir;
-    QString saved = QDir::currentPath();
-    std::unique_ptr<TfrmProsforaSuppl> window;
+struct WindowCommands : TWindowFixture {
     // One entry per chooser: the folder to choose (typed in the path box when it is shown), or
     // empty to cancel.
     std::deque<QString> choices;
@@ -45,8 +41,7 @@ struct WindowCommands : ::testing::Test {
 
     void SetUp() override
     {
-        CreateDataModules();
-        window = std::make_unique<TfrmProsforaSuppl>();
+        TWindowFixture::SetUp();
         SetSavesFolders(dir.filePath(u"docs/ORVEL/SAVES"_s));
         CreateSavesFolders(window->UiPort());
         TAppUiPort::ChooserHook = [this](TfrmGetDir &chooser) {
@@ -69,9 +64,7 @@ struct WindowCommands : ::testing::Test {
     {
         TAppUiPort::ChooserHook = nullptr;
         TAppUiPort::HourglassHook = nullptr;
-        window.reset();
-        DestroyDataModules();
-        QDir::setCurrent(saved);
+        TWindowFixture::TearDown();
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
