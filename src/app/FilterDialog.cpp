@@ -160,9 +160,10 @@ TwwFilterDialog::TwwFilterDialog(QWidget *parent)
         connect(b, &QRadioButton::toggled, this, [this] { storeCriterion(); });
     for (QCheckBox *c : {chkCaseSensitive, chkNonMatching})
         connect(c, &QCheckBox::toggled, this, [this] { storeCriterion(); });
-    for (auto [button, edit] : {std::pair{btnClearValue, edtValue}, std::pair{btnClearMin, edtMin},
-                                std::pair{btnClearMax, edtMax}}) {
-        connect(button, &QPushButton::clicked, this, [this, edit] {
+    for (const auto &clear : {std::pair{btnClearValue, edtValue}, std::pair{btnClearMin, edtMin},
+                              std::pair{btnClearMax, edtMax}}) {
+        QLineEdit *edit = clear.second;
+        connect(clear.first, &QPushButton::clicked, this, [this, edit] {
             edit->clear();
             storeCriterion();
         });
