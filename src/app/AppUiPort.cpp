@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -33,13 +35,18 @@ struct TWaitCursor {
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
-// While the hourglass shows, the windows paint but take no input: a click or a key would start a
-// command in the middle of the workflow, or, kept for later, answer the workflow's next question.
-// Such input is dropped, and so is a close of any window but the main one (which waits for the
-// workflow's end itself).
+// While the hourglass or a progress bar shows, the windows paint but take no input: a click or a
+// key would start a command in the middle of the workflow, or, kept for later, answer the
+// workflow's next question. Such input is dropped, and so is a close of any window but the main
+// one (which waits for the workflow's end itself). The one widget left working is the progress
+// bar's Cancel button, and Escape presses it.
 class TInputDropped : public QObject {
 public:
-    explicit TInputDropped(QWidget &mainWindow) : m_mainWindow(mainWindow) { qApp->installEventFilter(this); }
+    explicit TInputDropped(QWidget &mainWindow, QAbstractButton *cancel = nullptr)
+        : m_mainWindow(mainWindow), m_cancel(cancel)
+    {
+        qApp->installEventFilter(this);
+    }
     ~TInputDropped() override { qApp->removeEventFilter(this); }
     TInputDropped(const TInputDropped &) = delete;
     TInputDropped &operator=(const TInputDropped &) = delete;
@@ -48,11 +55,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::KeyPress:
+            if (m_cancel && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                m_cancel->click();
+            [[fallthrough]];
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
@@ -63,6 +73,8 @@ protected:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::Drop:
+            if (m_cancel && watched == m_cancel && event->type() != QEvent::KeyPress)
+                break;
             event->ignore();
             return true;
         case QEvent::Close:
@@ -79,6 +91,7 @@ protected:
 
 private:
     QWidget &m_mainWindow;
+    QAbstractButton *m_cancel;
 };
 
 } // namespace
@@ -245,4 +258,70 @@ bool TAppUiPort::PreviewLineImport(const TLineImportReport &report)
     if (LineImportHook)
         return LineImportHook(dialog) && report.CanApply();
     return dialog.exec() == QDialog::Accepted && report.CanApply();
+}
+
+// --- Progress of long tasks -------------------------------------------------------------------
+
+TAppUiPort::TAppUiPort(TfrmProsforaSuppl &window) : m_window(window) {}
+
+TAppUiPort::~TAppUiPort() = default;
+
+void TAppUiPort::BeginProgress(const QString &text, qint64 total, bool cancellable)
+{
+    if (!m_cancelConnection) {
+        // The window builds its status bar after the port.
+        m_cancelConnection = QObject::connect(m_window.btnCancelProgress, &QPushButton::clicked,
+                                              [this] { m_cancelled = true; });
+    }
+    if (m_progressTasks.empty()) {
+        m_cancelled = false;
+        m_progressInput = std::make_unique<TInputDropped>(m_window, m_window.btnCancelProgress);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_window.PauseAutoSave(true);
+        m_window.ProgressBar1->show();
+        m_window.btnCancelProgress->show();
+    }
+    // A task inside another takes the bar over until it ends.
+    m_progressTasks.push_back({total, cancellable});
+    showTask();
+    m_window.ProgressBar1->setValue(0);
+    m_window.SetStatusText(text);
+    m_progressPainted.invalidate();
+    Progress(0);
+}
+
+void TAppUiPort::showTask()
+{
+    const TTask &task = m_progressTasks.back();
+    m_window.ProgressBar1->setRange(0, task.total > 0 ? 1000 : 0);
+    m_window.btnCancelProgress->setEnabled(task.cancellable);
+}
+
+bool TAppUiPort::Progress(qint64 done)
+{
+    // A few repaints a second look the same as one per record and cost nothing next to the task.
+    constexpr qint64 kPaintMs = 100;
+    if (m_cancelled || (m_progressPainted.isValid() && m_progressPainted.elapsed() < kPaintMs))
+        return !m_cancelled;
+    if (const qint64 total = m_progressTasks.empty() ? 0 : m_progressTasks.back().total; total > 0)
+        m_window.ProgressBar1->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+    m_progressPainted.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !m_cancelled;
+}
+
+void TAppUiPort::EndProgress()
+{
+    if (m_progressTasks.empty())
+        return;
+    m_progressTasks.pop_back();
+    if (!m_progressTasks.empty()) {
+        showTask();
+        return;
+    }
+    m_window.ProgressBar1->hide();
+    m_window.btnCancelProgress->hide();
+    QApplication::restoreOverrideCursor();
+    m_progressInput.reset();
+    m_window.PauseAutoSave(false);
 }

@@ -6,8 +6,11 @@
 #include "UiPort.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TfrmGetDir;
 class TfrmLineImport;
@@ -15,7 +18,8 @@ class TfrmProsforaSuppl;
 
 class TAppUiPort : public TUiPort {
 public:
-    explicit TAppUiPort(TfrmProsforaSuppl &window) : m_window(window) {}
+    explicit TAppUiPort(TfrmProsforaSuppl &window);
+    ~TAppUiPort() override;
 
     std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override;
     void ShowMessage(const QString &text) override;
@@ -33,6 +37,9 @@ public:
                                           const QStringList &filters) override;
     std::optional<QString> ChooseOpenFile(const QString &caption, const QStringList &filters) override;
     bool PreviewLineImport(const TLineImportReport &report) override;
+    void BeginProgress(const QString &text, qint64 total, bool cancellable) override;
+    bool Progress(qint64 done) override;
+    void EndProgress() override;
 
     // Test hook: stands in for the chooser's modal run; true for OK.
     static std::function<bool(TfrmGetDir &)> ChooserHook;
@@ -48,6 +55,18 @@ public:
     static std::function<bool(TfrmLineImport &)> LineImportHook;
 
 private:
+    void showTask();
+
     TfrmProsforaSuppl &m_window;
     QElapsedTimer m_statusShown;   // since the status bar was last painted
+    // The long tasks under way (the innermost last, by their measure); whether Cancel was pressed.
+    struct TTask {
+        qint64 total;
+        bool cancellable;
+    };
+    std::vector<TTask> m_progressTasks;
+    bool m_cancelled = false;
+    QElapsedTimer m_progressPainted;
+    std::unique_ptr<QObject> m_progressInput;   // drops all input but the Cancel button
+    QMetaObject::Connection m_cancelConnection;
 };

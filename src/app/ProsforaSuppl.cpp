@@ -44,6 +44,8 @@
 #include <QSessionManager>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -208,6 +210,15 @@ TfrmProsforaSuppl::TfrmProsforaSuppl(TDmBrief *brief, TdmPromLookup *promLookup,
     StatusPanel = new QLabel(StatusBar1);
     StatusPanel->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel, 1);
+    // A long task's progress and the button that cancels it, shown only while one runs.
+    ProgressBar1 = named(new QProgressBar(StatusBar1), u"ProgressBar1"_s);
+    ProgressBar1->setMaximumWidth(240);
+    ProgressBar1->hide();
+    StatusBar1->addPermanentWidget(ProgressBar1);
+    btnCancelProgress = named(new QPushButton(u"Ακύρωση"_s, StatusBar1), u"btnCancelProgress"_s);
+    btnCancelProgress->setToolTip(u"Διακόπτει την εργασία· ό,τι ήταν αποθηκευμένο μένει όπως ήταν."_s);
+    btnCancelProgress->hide();
+    StatusBar1->addPermanentWidget(btnCancelProgress);
     setStatusBar(StatusBar1);
 
     PageControl1 = named(new QTabWidget(this), u"PageControl1"_s);
@@ -857,6 +868,12 @@ void TfrmProsforaSuppl::OfferWrittenToDisk()
         m_autoSaver->OfferSaved();
 }
 
+void TfrmProsforaSuppl::PauseAutoSave(bool paused)
+{
+    if (m_autoSaver)
+        m_autoSaver->Pause(paused);
+}
+
 void TfrmProsforaSuppl::SetStatusText(const QString &text)
 {
     StatusPanel->setText(text);
@@ -924,16 +941,32 @@ TDtmreport &TfrmProsforaSuppl::Reports()
             m_ownReports = std::make_unique<TDtmreport>(m_brief);
         reports = m_ownReports.get();
     }
-    reports->OnPreview = [this](const TRptDocument &doc) { ShowReportPreview(this, doc); };
+    // The layout of a long offer shows its progress and may be cancelled; the preview comes
+    // after it, with the window taking input again.
+    reports->OnProgress = [this](qint64 done, qint64 total) {
+        if (!m_printProgress)
+            m_printProgress.emplace(UiPort(), u"Προετοιμασία της εκτύπωσης…"_s, total);
+        m_printProgress->Step(done);
+    };
+    reports->OnPreview = [this](const TRptDocument &doc) {
+        m_printProgress.reset();
+        ShowReportPreview(this, doc);
+    };
     return *reports;
 }
 
-void TfrmProsforaSuppl::mniOikonomikiClick() { Reports().PrintOikonomikiA4(); }
-void TfrmProsforaSuppl::N115951Click() { Reports().PrintOikonomiki11x9(); }
-void TfrmProsforaSuppl::mniTexnikiClick() { Reports().PrintTexnikiA4(); }
-void TfrmProsforaSuppl::N41Click() { Reports().PrintTexniki11x9(); }
-void TfrmProsforaSuppl::N42Click() { Reports().PrintOikonomikiExart(); }
-void TfrmProsforaSuppl::N43Click() { Reports().PrintTexnikiExart(); }
+void TfrmProsforaSuppl::print(void (TDtmreport::*routine)())
+{
+    const auto progressEnded = qScopeGuard([this] { m_printProgress.reset(); });
+    (Reports().*routine)();
+}
+
+void TfrmProsforaSuppl::mniOikonomikiClick() { print(&TDtmreport::PrintOikonomikiA4); }
+void TfrmProsforaSuppl::N115951Click() { print(&TDtmreport::PrintOikonomiki11x9); }
+void TfrmProsforaSuppl::mniTexnikiClick() { print(&TDtmreport::PrintTexnikiA4); }
+void TfrmProsforaSuppl::N41Click() { print(&TDtmreport::PrintTexniki11x9); }
+void TfrmProsforaSuppl::N42Click() { print(&TDtmreport::PrintOikonomikiExart); }
+void TfrmProsforaSuppl::N43Click() { print(&TDtmreport::PrintTexnikiExart); }
 
 // The offer tab's toolbar.
 void TfrmProsforaSuppl::Button1Click()

@@ -5,6 +5,7 @@
 // are public so that the workflow layer and the tests can run them as a click would.
 
 #include "SupplCatalogue.h"
+#include "UiPort.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TSupplDataOwner;
 
@@ -19,6 +21,7 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSessionManager;
 class QSplitter;
@@ -94,6 +97,8 @@ public:
 
     QStatusBar *StatusBar1;
     QLabel *StatusPanel;
+    QProgressBar *ProgressBar1;
+    QPushButton *btnCancelProgress;
     QTabWidget *PageControl1;
     QWidget *tshGen, *tshOffer, *TabSheet1, *TabSheet3, *TabSheet2;
 
@@ -138,8 +143,12 @@ public:
 
     // The report module the print commands use; its preview opens over this window.
     TDtmreport &Reports();
+    // Runs a print routine of the report module with the layout's progress in the status bar.
+    void print(void (TDtmreport::*routine)());
 
     // Writes the first panel of the status bar at once.
+    // No recovery copy is taken while a long task runs.
+    void PauseAutoSave(bool paused);
     void SetStatusText(const QString &text);
 
     // Opens the first menu of the menu bar (F10, or Alt pressed and released alone).
@@ -205,6 +214,7 @@ private:
     bool m_sessionEndPending = false;   // a session end during a workflow
     bool m_altAlone = false;   // Alt is down and no other key or click came since
     std::unique_ptr<TAppUiPort> m_uiPort;
+    std::optional<TProgress> m_printProgress;   // while a report is laid out
     std::unique_ptr<TDtmreport> m_ownReports;
     std::unique_ptr<TRecoveryInstance> m_recoveryInstance;
     std::unique_ptr<TAutoSaver> m_autoSaver;

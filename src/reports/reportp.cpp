@@ -223,6 +223,37 @@ QString OfferReportTitle(const QString &kind, const QString &tenderTitle)
     return title.isEmpty() ? kind : kind + u" - "_s + title;
 }
 
+namespace {
+
+// The offer lines' pipeline, telling each move on to whoever follows the progress.
+class TCountedPipeline : public TDataSetPipeline {
+public:
+    TCountedPipeline(TovClient &dataSet, qint64 total, const std::function<void(qint64, qint64)> &progress)
+        : TDataSetPipeline(dataSet), m_total(total), m_progress(progress)
+    {
+    }
+    bool First() override
+    {
+        m_done = 0;
+        if (m_progress)
+            m_progress(0, m_total);
+        return TDataSetPipeline::First();
+    }
+    bool Next() override
+    {
+        if (m_progress)
+            m_progress(++m_done, m_total);
+        return TDataSetPipeline::Next();
+    }
+
+private:
+    qint64 m_total;
+    qint64 m_done = 0;
+    const std::function<void(qint64, qint64)> &m_progress;
+};
+
+} // namespace
+
 void TDtmreport::printReport(TRptReport &report, bool withComponents, const QString &kind)
 {
     TDmBrief &b = brief();
@@ -252,7 +283,7 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents, const QStr
     {
         TControlsDisabled still(lines);
         TDataSetPipeline header(*b.cdsProsforesM);
-        TDataSetPipeline offerLines(lines);
+        TCountedPipeline offerLines(lines, lines.RecordCount(), OnProgress);
         TDataSetPipeline supplier(*b.cdsSupplier);
         TComponentPipeline lineComponents(components, offerLines);
         TSparePartPipeline componentParts(spareParts, lineComponents);

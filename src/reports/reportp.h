@@ -31,6 +31,9 @@ public:
     // Shows a laid-out report and returns when the user has closed it: the preview window in the
     // program, a PDF file in the command-line tool. Without it the report is laid out only.
     std::function<void(const TRptDocument &)> OnPreview;
+    // Hears how many of the printed lines are laid out (done of total) while the report is laid
+    // out, before the preview; an exception from it stops the report, nothing shown.
+    std::function<void(qint64 done, qint64 total)> OnProgress;
 
     void PrintOikonomikiA4();
     void PrintOikonomiki11x9();

@@ -124,7 +124,7 @@ void TAutoSaver::noteChange()
 
 void TAutoSaver::schedule()
 {
-    if (m_stopped || m_inFlight || !m_firstChange.isValid())
+    if (m_stopped || m_paused || m_inFlight || !m_firstChange.isValid())
         return;   // a write in flight schedules the next one when it is done
     const qint64 interval = m_interval.count();
     const qint64 quiet = interval / 4;
@@ -177,9 +177,18 @@ bool TAutoSaver::TakePackets(std::chrono::milliseconds budget)
     return m_packets.Refresh(m_watched, budget);
 }
 
+void TAutoSaver::Pause(bool paused)
+{
+    m_paused = paused;
+    if (paused)
+        m_timer.stop();
+    else
+        schedule();
+}
+
 void TAutoSaver::due()
 {
-    if (m_stopped || m_inFlight)
+    if (m_stopped || m_paused || m_inFlight)
         return;
     // The rest in a later turn, after whatever the user did meanwhile.
     constexpr std::chrono::milliseconds kTurn(30);

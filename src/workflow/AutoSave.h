@@ -51,6 +51,9 @@ public:
     // The program must end at once (the session ends, the system terminates it): pending edits
     // are posted and the copy is written here and now when the offer has changes it lacks.
     void SaveNow();
+    // While a long task runs (its progress bar lets events through), no copy is taken of an offer
+    // the task has only half changed; the copy due meanwhile is taken when the task is over.
+    void Pause(bool paused);
 
     // Takes the packets and hands them to the worker when the offer has posted changes that the
     // copy lacks and no write is in flight. True when a write started.
@@ -104,6 +107,7 @@ private:
     QElapsedTimer m_lastWrite;
     QTimer m_timer;
     bool m_stopped = false;
+    bool m_paused = false;
 
     TPacketCache m_packets;                         // interface thread
     std::shared_ptr<TFileBytesCache> m_bytes;       // the worker's

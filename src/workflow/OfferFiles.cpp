@@ -69,7 +69,8 @@ void AddDataFile(TFolderWrite &folder, const QString &name, const packet::DataPa
     folder.AddBytes(name, containerBytes(packet, clFastest));
 }
 
-QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest, const QString &saveId)
+QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest, const QString &saveId,
+                             const std::function<void()> &fileStaged)
 {
     TFolderWrite write(folder, {snapshot.ownedNames, manifest, saveId});
     for (const TOfferSnapshot::File &f : snapshot.files) {
@@ -77,6 +78,8 @@ QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &fold
             write.AddBytes(f.name, writeBinaryPacket(f.packet));
         else
             AddDataFile(write, f.name, f.packet);
+        if (fileStaged)
+            fileStaged();
     }
     write.Commit();
     QStringList paths;

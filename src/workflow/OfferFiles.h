@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -39,8 +40,9 @@ struct TOfferSnapshot {
 // forgives a dataset that is not there, never a failed write.
 TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups);
 // Encodes and writes the snapshot as one folder write (any thread). Returns the paths written.
+// fileStaged runs after each file is staged; an exception from it leaves the folder as it was.
 QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest = true,
-                             const QString &saveId = QString());
+                             const QString &saveId = QString(), const std::function<void()> &fileStaged = {});
 // Stages one dataset file in the container form.
 void AddDataFile(TFolderWrite &folder, const QString &name, const packet::DataPacket &packet);
 

@@ -269,6 +269,12 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     }
 }
 
+// What the status bar says while a medium is written.
+QString writingMedium(const QString &what, const QString &folder)
+{
+    return u"Εγγραφή %1 στο «%2»…"_s.arg(what, QDir::toNativeSeparators(folder));
+}
+
 // What the status bar says once media are written: where they went and where their archive
 // copies are (a copy whose chooser was cancelled is not named).
 QString mediumWritten(const QString &what, const QStringList &media, const QStringList &copies)
@@ -332,15 +338,24 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     if (!chooseMediumFolder(ui, medium, QString(), u"δισκέτα οικονομικής προσφοράς"_s, u"την οικονομική προσφορά"_s))
         return false;
     const QString economicFolder = medium.folder;
-    medium.write(*brief.cdsProsforesM);
-    medium.write(*brief.cdsSupplier);
-    deleteUnpricedLines(brief);
-    medium.write(*brief.cdsProsforesD);
-    medium.write(*brief.cdsProsfPapers);
-    medium.writeComponents();
-    medium.writeVersion();
-    medium.writeLookups();
-    medium.commit();
+    {
+        // A cancel before the commit leaves the chosen folder as it was.
+        TProgress progress(ui, writingMedium(u"της οικονομικής προσφοράς"_s, economicFolder), 6);
+        medium.write(*brief.cdsProsforesM);
+        medium.write(*brief.cdsSupplier);
+        progress.Next();
+        deleteUnpricedLines(brief);
+        progress.Next();
+        medium.write(*brief.cdsProsforesD);
+        medium.write(*brief.cdsProsfPapers);
+        progress.Next();
+        medium.writeComponents();
+        progress.Next();
+        medium.writeVersion();
+        medium.writeLookups();
+        progress.Next();
+        medium.commit();
+    }
     ui.Hourglass(3000);
     SavesFolder = SavesFolderOikonomiki;
     QString economicCopy;
@@ -355,25 +370,37 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         return false;
     const QString technicalFolder = medium.folder;
     medium.technical = true;
-    medium.write(*brief.cdsProsforesM);
-    medium.write(*brief.cdsSupplier);
-    zeroLinePrices(brief);
-    medium.write(*brief.cdsProsforesD);
-    medium.write(*brief.cdsProsfPapers);
-    if (brief.cdsDiagExart->Active())
-        medium.write(*brief.cdsDiagExart);
-    // The spare parts' filter follows the current component; the one in force now comes back.
-    const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
-    // Only a closed dataset is passed over: a spare-part price that failed to go to zero must stop
-    // the technical medium, not reach it.
-    if (brief.cdsDiagExart->Active() && brief.cdsProsfEidhExa->Active())
-        copyTechnicalTexts(brief);
-    if (brief.cdsProsfEidhAntal->Active())
-        zeroSparePartPrices(brief, sparePartsFilter);
-    medium.writeComponents();
-    medium.writeVersion();
-    medium.writeLookups();
-    medium.commit();
+    {
+        TProgress progress(ui, writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder), 2);
+        medium.write(*brief.cdsProsforesM);
+        medium.write(*brief.cdsSupplier);
+        progress.Next();
+        // From here the prices in memory go to zero: the medium is finished before the window
+        // takes a cancel again, so that a priced offer is never left half zeroed.
+        TProgress zeroing(ui, writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder), 6, false);
+        zeroLinePrices(brief);
+        zeroing.Next();
+        medium.write(*brief.cdsProsforesD);
+        medium.write(*brief.cdsProsfPapers);
+        if (brief.cdsDiagExart->Active())
+            medium.write(*brief.cdsDiagExart);
+        zeroing.Next();
+        // The spare parts' filter follows the current component; the one in force now comes back.
+        const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
+        // Only a closed dataset is passed over: a spare-part price that failed to go to zero must
+        // stop the technical medium, not reach it.
+        if (brief.cdsDiagExart->Active() && brief.cdsProsfEidhExa->Active())
+            copyTechnicalTexts(brief);
+        zeroing.Next();
+        if (brief.cdsProsfEidhAntal->Active())
+            zeroSparePartPrices(brief, sparePartsFilter);
+        zeroing.Next();
+        medium.writeComponents();
+        zeroing.Next();
+        medium.writeVersion();
+        medium.writeLookups();
+        medium.commit();
+    }
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
     QString technicalCopy;

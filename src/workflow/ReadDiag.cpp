@@ -5,6 +5,7 @@
 #include "ErrorText.h"
 #include "OfferFiles.h"
 #include "UiPort.h"
+#include "WorkGuards.h"
 #include "uDmPromLookup.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder)
     return copyFromFile(*brief.cdsProsfEidhAntal, folder);
 }
 
-void AttachLineComponents(TDmBrief &brief)
+void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, int total)> &lineDone)
 {
     TovClient &lines = *brief.cdsProsforesD;
     TovClient &tender = *brief.cdsDiagExart;
@@ -151,7 +152,11 @@ void AttachLineComponents(TDmBrief &brief)
         }
     }
 
+    const int total = lines.RecordCount();
+    int done = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
+        if (lineDone)
+            lineDone(done++, total);
         lines.Edit();
         lineKey->SetAsInteger(NewLocalKey());
         lines.Post();
@@ -182,12 +187,32 @@ void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
         ignoringErrors([&] { ds->LoadDataFile(folder + ds->Name); });
 }
 
+static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
+                             TProgress &progress);
+
 void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     // The read changes every dataset record by record; the widgets follow once, when it is over.
     // A folder without the tender's header holds no package at all; one that lacks a later file
     // is a damaged package, and stops where that file is read.
     RequireFiles(folder, {brief.cdsProsforesM->Name}, QStringLiteral("δεν περιέχει προκήρυξη."));
+    // A cancel leaves no half-read tender behind: what was read is closed, as before any read.
+    TProgress progress(ui, u"Ανάγνωση της προκήρυξης από το «%1»…"_s.arg(QDir::toNativeSeparators(folder)), 1000);
+    try {
+        readTenderFolder(ui, brief, lookups, folder, progress);
+    } catch (const EAbort &) {
+        for (TovClient *dataSet : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
+                                   brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion})
+            IgnoringErrors([dataSet] { dataSet->Close(); });
+        ui.SetCompositeTender(false);
+        ui.SetStatusText(u"Η ανάγνωση της προκήρυξης ακυρώθηκε."_s);
+        throw;
+    }
+}
+
+static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
+                             TProgress &progress)
+{
     std::deque<TControlsGuard> heldBack;
     for (const std::vector<TovClient *> &module : {brief.Components(), lookups.Components()})
         for (TovClient *dataSet : module)
@@ -202,17 +227,25 @@ void ReadTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     brief.cdsSupplier->Close();
     brief.cdsProsfEidhAntal->Close();
 
+    progress.Step(50);
     ReadProsforesM(brief, folder);
     const bool composite = brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1;
     ui.SetCompositeTender(composite);
     ReadProsforesD(brief, folder);
+    progress.Step(300);
     ignoringErrors([&] { ReadProsfPapers(brief, folder); });
     ReadSupplier(brief, folder);
     try {
         brief.cdsDiagExart->LoadDataFile(folder + brief.cdsDiagExart->Name);
         brief.cdsProsfEidhExa->LoadDataFile(folder + brief.cdsProsfEidhExa->Name);
         ReadProsfEidhAntal(brief, folder);
-        AttachLineComponents(brief);
+        progress.Step(400);
+        AttachLineComponents(brief, [&progress](int done, int total) {
+            if (done % 64 == 0)
+                progress.Step(400 + qint64(done) * 600 / std::max(total, 1));
+        });
+    } catch (const EAbort &) {
+        throw;
     } catch (...) {
         if (const std::optional<QString> text = CurrentErrorText())
             ui.ShowMessage(*text);

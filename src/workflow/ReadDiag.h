@@ -34,8 +34,9 @@ TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
 // The documents dataset made ready for a refill, as ReadProsfPapers does before copying.
 void PrepareProsfPapers(TDmBrief &brief);
 
-// Gives every offer line a new local key and creates its components from the tender's ones.
-void AttachLineComponents(TDmBrief &brief);
+// Gives every offer line a new local key and creates its components from the tender's ones;
+// lineDone hears of each line before it is done.
+void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, int total)> &lineDone = {});
 
 // Loads every reference table of the package from folder, each in a guard that ignores errors.
 void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder);

@@ -327,14 +327,16 @@ namespace {
 // A spreadsheet's first sheet, its columns by position as in the tab-separated file: each row that
 // is not empty becomes the line the text file would have had.
 int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSeparator,
-                    const std::function<void(int)> &progress)
+                    const TImportProgress &progress)
 {
     const std::vector<TSheet> sheets = ReadSheetFile(file);
     if (sheets.empty())
         return 0;
     TControlsGuard quiet(catalogue);
     int count = 0;
-    for (const auto &row : sheets.front().rows) {
+    const std::vector<std::vector<TSheetCell>> &rows = sheets.front().rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<TSheetCell> &row = rows[i];
         if (std::all_of(row.begin(), row.end(), [](const TSheetCell &c) { return c.IsEmpty(); }))
             continue;
         QStringList columns;
@@ -356,7 +358,7 @@ int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSepa
         AddSupplDataLine(columns.join(u'\t'), catalogue, decimalSeparator);
         ++count;
         if (progress)
-            progress(count);
+            progress(count, double(i + 1) / double(rows.size()));
     }
     return count;
 }
@@ -405,6 +407,9 @@ public:
         else
             m_cp1253 = true;   // every byte has a character there
     }
+
+    // How much of the file was read, from 0 to 1.
+    double Done() const { return m_size > 0 ? double(m_file.pos()) / double(m_size) : 1.0; }
 
     // The next line, without its LF; false once the text is over.
     bool next(QString &line)
@@ -501,6 +506,7 @@ private:
 
     QFile &m_file;
     QString m_name;
+    qint64 m_size = m_file.size();
     QStringDecoder m_decoder;
     bool m_cp1253 = false;
     bool m_ended = false;
@@ -519,7 +525,7 @@ void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSepar
 }
 
 int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar decimalSeparator,
-                        const std::function<void(int)> &progress, const std::function<void()> &closed)
+                        const TImportProgress &progress, const std::function<void()> &closed)
 {
     QFile in(textFile);
     if (QFileInfo(textFile).isDir() || !in.open(QIODevice::ReadOnly))
@@ -548,7 +554,7 @@ int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar dec
             addImportLine(line, catalogue, fields, decimalSeparator);
             ++count;
             if (progress)
-                progress(count);
+                progress(count, lines.Done());
         }
         in.close();
     } catch (...) {
@@ -638,14 +644,34 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &o
     request.captionSuffix = u" — αρχείο κειμένου για εισαγωγή ειδών"_s;
     const std::optional<TChooserAnswer> answer = ui.ChooseFolder(request);
     // The error of any step is shown as it stands and the catalogue file stays as it was; what
-    // was imported before the error stays in memory.
+    // was imported before the error stays in memory. A cancel takes back every line imported:
+    // the import runs with the change log on, which the catalogue otherwise does without.
     try {
         int imported = -1;
         if (answer) {
-            imported = ImportSupplDataFile(
-                catalogue, answer->folder + answer->fileName, SystemDecimalSeparator(),
-                [&ui](int count) { ui.SetStatusText(SupplDataImportedText(count), true); },
-                [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
+            const QString source = answer->folder + answer->fileName;
+            TProgress progress(ui, u"Εισαγωγή ειδών από το «%1»…"_s.arg(QDir::toNativeSeparators(source)), 1000);
+            catalogue.SetLogChanges(true);
+            try {
+                imported = ImportSupplDataFile(
+                    catalogue, source, SystemDecimalSeparator(),
+                    [&](int count, double done) {
+                        ui.SetStatusText(SupplDataImportedText(count), true);
+                        progress.Step(qint64(done * 1000));
+                    },
+                    [&ui] { ui.SetStatusText(u"Η εργασία ολοκληρώθηκε."_s); });
+            } catch (const EAbort &) {
+                while (catalogue.Active() && catalogue.UndoLastChange(false)) {
+                }
+                catalogue.SetLogChanges(false);
+                ShowSupplDataFromStart(catalogue);
+                ui.SetStatusText(u"Η εισαγωγή ακυρώθηκε· το αρχείο ειδών έμεινε όπως ήταν."_s);
+                return;
+            } catch (...) {
+                dropChangeLog(catalogue);
+                throw;
+            }
+            dropChangeLog(catalogue);
         }
         SaveSupplData(catalogue, owner);
         if (imported >= 0) {

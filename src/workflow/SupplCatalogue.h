@@ -80,12 +80,14 @@ QChar SystemDecimalSeparator();
 // unit. Raises only when the dataset refuses the insert or the post.
 void AddSupplDataLine(const QString &line, TovClient &target, QChar decimalSeparator);
 
+using TImportProgress = std::function<void(int count, double done)>;
+
 // Imports every line of a text file into the catalogue; progress gets the number of lines added
-// so far after each line, and closed is called once the file was opened and is closed again,
+// so far after each line and how much of the file that is (0 to 1), and closed is called once the file was opened and is closed again,
 // whether or not the lines went in. Returns the number of lines. Raises when the file cannot be
 // opened or read or a record is refused, with the records added so far left in place.
 int ImportSupplDataFile(TovClient &catalogue, const QString &textFile, QChar decimalSeparator,
-                        const std::function<void(int)> &progress = {},
+                        const TImportProgress &progress = {},
                         const std::function<void()> &closed = {});
 
 // The start-up load: the catalogue is created empty and filled from the file, every record of the

@@ -43,6 +43,17 @@ public:
     // (progress), of which the window may leave some out.
     virtual void SetStatusText(const QString &, bool frequent = false) { Q_UNUSED(frequent); }
 
+    // A long task's progress: the window shows it in the status bar beside a button that cancels
+    // the task. Progress() answers false once the user has asked to cancel; a port without a
+    // window never cancels. A total of 0 shows work going on without a measure. A task inside
+    // another takes the bar over until it ends (see TProgress); one that must not stop halfway
+    // shows its progress with the button disabled.
+    virtual void BeginProgress(const QString &text, qint64 total, bool cancellable)
+    {
+        (void)text; (void)total; (void)cancellable;
+    }
+    virtual bool Progress(qint64 done) { (void)done; return true; }
+    virtual void EndProgress() {}
     // State of the main window that workflows change.
     virtual void SetOfferSaved(bool saved) = 0;
     // A composite tender shows the components button and disables the alternative-item button.
@@ -83,6 +94,28 @@ public:
     // Shows what reading a spreadsheet would do; true when the user chose «Εφαρμογή», which is
     // offered only when the report allows it. A port that cannot ask applies nothing.
     virtual bool PreviewLineImport(const TLineImportReport &report) { (void)report; return false; }
+};
+
+// A long task's progress for as long as it lives. Step() raises the silent cancel (EAbort) once
+// the user has asked to cancel: the task's own error paths then leave everything as a failed
+// step would, and show nothing.
+class TProgress {
+public:
+    TProgress(TUiPort &ui, const QString &text, qint64 total, bool cancellable = true)
+        : m_ui(ui), m_cancellable(cancellable)
+    {
+        ui.BeginProgress(text, total, cancellable);
+    }
+    ~TProgress() { m_ui.EndProgress(); }
+    TProgress(const TProgress &) = delete;
+    TProgress &operator=(const TProgress &) = delete;
+    void Step(qint64 done);
+    void Next() { Step(++m_done); }
+
+private:
+    TUiPort &m_ui;
+    bool m_cancellable;
+    qint64 m_done = 0;
 };
 
 // Adds the separator that the readers and writers expect at the end of a folder path.

@@ -105,7 +105,11 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
-    for (const QString &path : WriteOfferFolder(SnapshotWorkFiles(brief, lookups), folder))
+    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
+    // A cancel comes between two files, before any lands: the folder stays as it was.
+    TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
+                       qint64(snapshot.files.size()));
+    for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
 
@@ -169,14 +173,28 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     RequireFiles(source, {brief.cdsProsforesM->Name, brief.cdsProsforesD->Name, brief.cdsSupplier->Name},
                  u"δεν περιέχει αποθηκευμένη προσφορά."_s);
     TFolderPackets files(source);
-    if (SupplierMode == 1)
-        for (TovClient *ds : lookups.PackageDataSets())
+    const QString reading = u"Ανάγνωση της προσφοράς από το «%1»…"_s.arg(QDir::toNativeSeparators(source));
+    {
+        // A cancel while the files are read leaves the offer in memory as it was.
+        const std::vector<TovClient *> lookupSets = SupplierMode == 1 ? lookups.PackageDataSets()
+                                                                      : std::vector<TovClient *>{};
+        TProgress progress(ui, reading, qint64(lookupSets.size()) + 8);
+        for (TovClient *ds : lookupSets) {
             files.Read(*ds, true);
-    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsProsfPapers, brief.cdsSupplier,
-                          brief.cdsProsfEidhAntal})
-        files.Read(*ds, false);
-    for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsVersion})
-        files.Read(*ds, true);
+            progress.Next();
+        }
+        for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsProsfPapers, brief.cdsSupplier,
+                              brief.cdsProsfEidhAntal}) {
+            files.Read(*ds, false);
+            progress.Next();
+        }
+        for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsVersion}) {
+            files.Read(*ds, true);
+            progress.Next();
+        }
+    }
+    // Once the offer in memory starts to change, it is changed whole.
+    TProgress progress(ui, reading, 0, false);
 
     TControlsHeld held{brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsSupplier, brief.cdsProsfPapers,
                        brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion};

@@ -1,10 +1,19 @@
 #include "AppUiPort.h"
+#include "BriefData.h"
+#include "DemoTender.h"
+#include "Errors.h"
+#include "ReadDiag.h"
 #include "DataModules.h"
 #include "GetPath.h"
 #include "ProsforaSuppl.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -68,4 +77,70 @@ TEST_F(UiPortFixture, WindowStateAndQuestions)
     window->UiPort().ShowMessage(u"Ολοκληρώθηκε"_s);
     EXPECT_EQ(boxes.Questions, QStringList{u"Συνέχεια;"_s});
     EXPECT_EQ(boxes.Messages, QStringList{u"Ολοκληρώθηκε"_s});
+}
+
+TEST_F(UiPortFixture, ProgressBarTakesOnlyItsCancelButtonWhichStopsTheTask)
+{
+    window->show();
+    TAppUiPort &ui = window->UiPort();
+    QProgressBar *bar = window->ProgressBar1;
+    QPushButton *cancel = window->btnCancelProgress;
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+    bool otherClicked = false;
+    auto *other = new QPushButton(u"Άλλο"_s, window->StatusBar1);
+    window->StatusBar1->addWidget(other);
+    other->show();
+    QObject::connect(other, &QPushButton::clicked, [&] { otherClicked = true; });
+    const auto run = [&](auto press) {
+        TProgress progress(ui, u"Εργασία"_s, 10);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(cancel->isVisible() && cancel->isEnabled());
+        EXPECT_EQ(window->StatusPanel->text(), u"Εργασία"_s);
+        QTest::mouseClick(other, Qt::LeftButton);   // dropped: no command starts mid-task
+        {
+            // A stretch that must not stop halfway shows the button disabled.
+            TProgress whole(ui, u"Χωρίς διακοπή"_s, 0, false);
+            EXPECT_FALSE(cancel->isEnabled());
+            whole.Step(1);
+        }
+        EXPECT_TRUE(cancel->isEnabled());
+        press();
+        for (int i = 1; i <= 10; ++i)
+            progress.Step(i);
+    };
+    EXPECT_THROW(run([&] { QTest::mouseClick(cancel, Qt::LeftButton); }), EAbort);
+    EXPECT_FALSE(otherClicked);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+    // Escape presses Cancel too.
+    EXPECT_THROW(run([&] { QTest::keyClick(window.get(), Qt::Key_Escape); }), EAbort);
+    // Untouched, the task runs to its end, and the next task starts uncancelled.
+    EXPECT_NO_THROW(run([] {}));
+    EXPECT_FALSE(otherClicked);
+    // The window takes input again.
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_TRUE(otherClicked);
+}
+
+TEST_F(UiPortFixture, CancelledTenderReadThroughTheWindowLeavesNoTender)
+{
+    QTemporaryDir root;
+    const QString package = root.filePath(u"pkg"_s);
+    WriteDemoTender(package, 200, true);
+    window->show();
+    TAppUiPort::ChooserHook = [&](TfrmGetDir &chooser) {
+        chooser.SetStartFolder(package);
+        return true;
+    };
+    // Pressed as soon as the bar shows.
+    QTimer::singleShot(0, window->btnCancelProgress, [this] { QTest::mouseClick(window->btnCancelProgress, Qt::LeftButton); });
+    EXPECT_THROW(window->mniDiagClick(), EAbort);
+    EXPECT_FALSE(DmBrief->cdsProsforesM->Active());
+    EXPECT_FALSE(DmBrief->cdsProsforesD->Active());
+    EXPECT_EQ(window->StatusPanel->text(), u"Η ανάγνωση της προκήρυξης ακυρώθηκε."_s);
+    EXPECT_FALSE(window->ProgressBar1->isVisible());
+    // Read again without a press, the tender is there.
+    window->mniDiagClick();
+    EXPECT_EQ(DmBrief->cdsProsforesD->RecordCount(), 200);
 }

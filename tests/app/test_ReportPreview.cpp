@@ -61,10 +61,15 @@ TEST(MainWindowReports, PrintCommandsOpenThePreviewAndGiveTheLinesBack)
             int pages = 0;
             QString pageLabel;
             bool filteredWhileOpen = false;
-            // The preview is modal: look at it once it shows, then page on and close it.
-            QTimer::singleShot(0, [&] {
+            // The preview is modal: look at it once it shows (the layout's progress bar lets
+            // events through before), then page on and close it.
+            QTimer waiting;
+            waiting.start(5);
+            QObject::connect(&waiting, &QTimer::timeout, [&] {
                 auto *preview = qobject_cast<TfrmReportPreview *>(QApplication::activeModalWidget());
-                ASSERT_NE(preview, nullptr);
+                if (!preview)
+                    return;
+                waiting.stop();
                 filteredWhileOpen = lines.Filtered();
                 preview->Preview()->updatePreview();
                 pages = preview->Preview()->pageCount();

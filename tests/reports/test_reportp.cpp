@@ -142,6 +142,34 @@ TEST_F(ReportTest, AnErrorDuringThePreviewStillRestoresTheDatasets)
     EXPECT_TRUE(brief->cdsProsfEidhAntal->Filtered());
 }
 
+TEST_F(ReportTest, ProgressHearsEveryPrintedLineAndACancelShowsNothingAndRestores)
+{
+    readOffer(6, true, {1, 4});   // four priced lines print
+    bool previewed = false;
+    duringPreview = [&] { previewed = true; };
+    std::vector<qint64> heard;
+    reports->OnProgress = [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, 4);
+        heard.push_back(done);
+    };
+    reports->PrintOikonomikiA4();
+    EXPECT_TRUE(previewed);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), 0);
+    EXPECT_EQ(heard.back(), 4);
+
+    previewed = false;
+    reports->OnProgress = [](qint64 done, qint64) {
+        if (done == 2)
+            Abort();
+    };
+    EXPECT_THROW(reports->PrintOikonomikiExart(), EAbort);
+    EXPECT_FALSE(previewed);
+    EXPECT_EQ(lines().IndexFieldNames(), u"codeaa;supplcodeaa"_s);
+    EXPECT_FALSE(lines().Filtered());
+    reports->OnProgress = nullptr;
+}
+
 TEST_F(ReportTest, ComponentReportsPrintEachLinesComponentsWhateverTheComponentsWindowShows)
 {
     readOffer(4, true, {3});

@@ -31,8 +31,36 @@ public:
     QStringList written;              // paths of the dataset files written, in order
     std::vector<TChooserRequest> requests;   // every chooser shown, in order
     QStringList statusTexts;
+    // Long tasks: the texts begun, how deep they nest now, and the progress call (counted from 1
+    // over the whole run) at which the user presses Cancel; 0 never.
+    QStringList progressTexts;
+    int progressDepth = 0;
+    int progressCalls = 0;
+    int cancelAtProgress = 0;
+    bool cancelPressed = false;
 
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
+
+    void BeginProgress(const QString &text, qint64, bool cancellable) override
+    {
+        progressTexts << text;
+        ++progressDepth;
+        m_cancellable.push_back(cancellable);
+        if (progressDepth == 1)
+            cancelPressed = false;
+    }
+    bool Progress(qint64) override
+    {
+        // Like the window's button: pressed only while it is enabled.
+        if (++progressCalls == cancelAtProgress && m_cancellable.back())
+            cancelPressed = true;
+        return !cancelPressed;
+    }
+    void EndProgress() override
+    {
+        --progressDepth;
+        m_cancellable.pop_back();
+    }
 
     std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override
     {
@@ -129,4 +157,6 @@ private:
             return std::nullopt;
         return path;
     }
+
+    std::vector<bool> m_cancellable;
 };

@@ -403,6 +403,38 @@ TEST_F(SupplCatalogue, ImportCommandCancelledStillSavesAFailedOneDoesNot)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+TEST_F(SupplCatalogue, ImportCancelledTakesBackEveryLineAndLeavesTheFile)
+{
+    add(u"A"_s);
+    SaveSupplData(catalogue(), file);
+    const auto saved = [this] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = saved();
+    write(u"items.txt"_s, "L1\nL2\nL3\n");
+    // Cancel pressed after the first line, the second, and the last one.
+    for (int at : {1, 2, 3}) {
+        SCOPED_TRACE(at);
+        ui.progressCalls = 0;
+        ui.cancelAtProgress = at;
+        ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
+        ImportSupplData(ui, catalogue(), file);
+        EXPECT_EQ(codes(), QStringList{u"A"_s});
+        EXPECT_EQ(saved(), before);
+        EXPECT_EQ(ui.statusTexts.back(), u"Η εισαγωγή ακυρώθηκε· το αρχείο ειδών έμεινε όπως ήταν."_s);
+        EXPECT_FALSE(catalogue().LogChanges());
+        EXPECT_EQ(ui.progressDepth, 0);
+    }
+    // The next import goes in whole and is saved.
+    ui.cancelAtProgress = 0;
+    ui.folders.push_back(TChooserAnswer{dir.path() + u'/', u"items.txt"_s});
+    ImportSupplData(ui, catalogue(), file);
+    EXPECT_EQ(catalogue().RecordCount(), 4);
+    LoadSupplData(catalogue(), {file, {}});
+    EXPECT_EQ(catalogue().RecordCount(), 4);
+}
+
 TEST_F(SupplCatalogue, ClearAsksThenDeletesWhatIsInViewAndSaves)
 {
     for (const char *code : {"A1", "B1", "A2", "B2"})
