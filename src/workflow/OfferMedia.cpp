@@ -162,7 +162,10 @@ void checkOffer(TUiPort &ui, TDmBrief &brief)
     brief.RenumberLines();
 }
 
-void deleteUnpricedLines(TDmBrief &brief)
+// Each of the walks below tells progress how many records it has been through, now and then.
+constexpr int kStepRecords = 256;
+
+void deleteUnpricedLines(TDmBrief &brief, TProgress &progress)
 {
     TovClient &lines = *brief.cdsProsforesD;
     TField *price = lines.FieldByLiteral(u"EIDOS_PRICE");
@@ -171,15 +174,17 @@ void deleteUnpricedLines(TDmBrief &brief)
     TScrollsFolded scrolls(lines);
     const QScopedValueRollback bulk(brief.FBulkDelete, true);
     lines.First();
-    while (!lines.Eof()) {
+    for (qint64 seen = 1; !lines.Eof(); ++seen) {
         if (IsPricedLine(price->AsVariant(), supplierPrice->AsVariant()))
             lines.Next();
         else
             lines.Delete();
+        if (seen % kStepRecords == 0)
+            progress.Step(seen);
     }
 }
 
-void zeroLinePrices(TDmBrief &brief)
+void zeroLinePrices(TDmBrief &brief, TProgress &progress)
 {
     TovClient &lines = *brief.cdsProsforesD;
     TField *supplierPrice = lines.FieldByLiteral(u"EIDOS_PRICE_PROM");
@@ -187,19 +192,22 @@ void zeroLinePrices(TDmBrief &brief)
     TField *vat = lines.FieldByLiteral(u"EIDOS_HAS_FPA");
     TControlsGuard held(lines);
     TScrollsFolded scrolls(lines);
+    qint64 seen = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         lines.Edit();
         supplierPrice->SetAsFloat(0);
         price->SetAsFloat(0);
         vat->SetAsFloat(0);
         lines.Post();
+        if (++seen % kStepRecords == 0)
+            progress.Step(seen);
     }
 }
 
 // Each offer component takes the technical text of the tender component of the same item and
 // number, whatever filter or cursor either dataset has; a component with no such tender
 // component keeps its text.
-void copyTechnicalTexts(TDmBrief &brief)
+void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
 {
     TovClient &tender = *brief.cdsDiagExart;
     TovClient &components = *brief.cdsProsfEidhExa;
@@ -237,7 +245,10 @@ void copyTechnicalTexts(TDmBrief &brief)
     // Each move to a component would filter the spare parts to it: once, on the way back, is enough.
     const QScopedValueRollback scrolls(components.AfterScroll, TovClient::DataSetEvent());
     components.SetFiltered(false);
+    qint64 seen = 0;
     for (components.First(); !components.Eof(); components.Next()) {
+        if (++seen % kStepRecords == 0)
+            progress.Step(seen);
         const auto found = texts.constFind(key(item->AsVariant(), aa->AsVariant()));
         if (found == texts.constEnd() || text->AsString() == *found)
             continue;
@@ -247,7 +258,7 @@ void copyTechnicalTexts(TDmBrief &brief)
     }
 }
 
-void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
+void zeroSparePartPrices(TDmBrief &brief, const QString &filter, TProgress &progress)
 {
     TovClient &parts = *brief.cdsProsfEidhAntal;
     TField *price = parts.FieldByLiteral(u"EIDOS_PRICE_PROM");
@@ -261,11 +272,14 @@ void zeroSparePartPrices(TDmBrief &brief, const QString &filter)
     });
     parts.SetFilter(QString());
     parts.SetFiltered(false);
+    qint64 seen = 0;
     for (parts.First(); !parts.Eof(); parts.Next()) {
         parts.Edit();
         price->SetAsFloat(0);
         vat->SetAsInteger(0);
         parts.Post();
+        if (++seen % kStepRecords == 0)
+            progress.Step(seen);
     }
 }
 
@@ -339,21 +353,23 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         return false;
     const QString economicFolder = medium.folder;
     {
-        // A cancel before the commit leaves the chosen folder as it was.
-        TProgress progress(ui, writingMedium(u"της οικονομικής προσφοράς"_s, economicFolder), 6);
+        // A cancel before the commit leaves the chosen folder as it was. Once the unpriced lines
+        // start to leave the offer in memory, the medium is finished before the window takes a
+        // cancel again: the lines must not be lost for a medium that was never written.
+        const QString text = writingMedium(u"της οικονομικής προσφοράς"_s, economicFolder);
+        TProgress progress(ui, text, 1);
         medium.write(*brief.cdsProsforesM);
         medium.write(*brief.cdsSupplier);
         progress.Next();
-        deleteUnpricedLines(brief);
-        progress.Next();
+        TProgress whole(ui, text, 0, false);
+        deleteUnpricedLines(brief, whole);
         medium.write(*brief.cdsProsforesD);
         medium.write(*brief.cdsProsfPapers);
-        progress.Next();
+        whole.Next();
         medium.writeComponents();
-        progress.Next();
+        whole.Next();
         medium.writeVersion();
         medium.writeLookups();
-        progress.Next();
         medium.commit();
     }
     ui.Hourglass(3000);
@@ -371,15 +387,15 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     const QString technicalFolder = medium.folder;
     medium.technical = true;
     {
-        TProgress progress(ui, writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder), 2);
+        const QString text = writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder);
+        TProgress progress(ui, text, 1);
         medium.write(*brief.cdsProsforesM);
         medium.write(*brief.cdsSupplier);
         progress.Next();
         // From here the prices in memory go to zero: the medium is finished before the window
         // takes a cancel again, so that a priced offer is never left half zeroed.
-        TProgress zeroing(ui, writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder), 6, false);
-        zeroLinePrices(brief);
-        zeroing.Next();
+        TProgress zeroing(ui, text, 0, false);
+        zeroLinePrices(brief, zeroing);
         medium.write(*brief.cdsProsforesD);
         medium.write(*brief.cdsProsfPapers);
         if (brief.cdsDiagExart->Active())
@@ -390,11 +406,9 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         // Only a closed dataset is passed over: a spare-part price that failed to go to zero must
         // stop the technical medium, not reach it.
         if (brief.cdsDiagExart->Active() && brief.cdsProsfEidhExa->Active())
-            copyTechnicalTexts(brief);
-        zeroing.Next();
+            copyTechnicalTexts(brief, zeroing);
         if (brief.cdsProsfEidhAntal->Active())
-            zeroSparePartPrices(brief, sparePartsFilter);
-        zeroing.Next();
+            zeroSparePartPrices(brief, sparePartsFilter, zeroing);
         medium.writeComponents();
         zeroing.Next();
         medium.writeVersion();

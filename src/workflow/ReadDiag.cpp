@@ -45,11 +45,12 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
     return &target;
 }
 
-TovClient *copyFromFile(TovClient &target, const QString &folder)
+TovClient *copyFromFile(TovClient &target, const QString &folder,
+                        const std::function<void(TovClient &)> &beforeInsert = {})
 {
     TovClient source;
     source.LoadDataFile(folder + target.Name);
-    return copyFrom(target, source, {});
+    return copyFrom(target, source, beforeInsert);
 }
 
 // Runs a step whose failure the read ignores.
@@ -70,10 +71,10 @@ TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder)
     return copyFromFile(*brief.cdsProsforesM, folder);
 }
 
-TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder)
+TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder, const std::function<void(TovClient &)> &beforeInsert)
 {
     brief.cdsProsforesD->CreateDataSet();
-    return copyFromFile(*brief.cdsProsforesD, folder);
+    return copyFromFile(*brief.cdsProsforesD, folder, beforeInsert);
 }
 
 TovClient *ReadSupplier(TDmBrief &brief, const QString &folder)
@@ -231,7 +232,11 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
     ReadProsforesM(brief, folder);
     const bool composite = brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1;
     ui.SetCompositeTender(composite);
-    ReadProsforesD(brief, folder);
+    int copied = 0;
+    ReadProsforesD(brief, folder, [&](TovClient &file) {
+        if (++copied % 64 == 0)
+            progress.Step(50 + qint64(copied) * 250 / std::max(file.RecordCount(), 1));
+    });
     progress.Step(300);
     ignoringErrors([&] { ReadProsfPapers(brief, folder); });
     ReadSupplier(brief, folder);

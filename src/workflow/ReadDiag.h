@@ -20,8 +20,10 @@ extern unsigned char SupplierMode;
 
 // Copy routines: refill the target from the file of the same name in folder (which ends in a
 // separator). They raise on a missing or unreadable file and on any error while copying.
+// beforeInsert hears of each record of the file before it is copied.
 TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder);
-TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder);
+TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder,
+                          const std::function<void(TovClient &)> &beforeInsert = {});
 TovClient *ReadSupplier(TDmBrief &brief, const QString &folder);
 TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder);
 TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder);

@@ -177,14 +177,18 @@ TEST_F(Cancel, MediaAreWrittenWholeOrNotAtAllAndPricesAreNeverLeftHalfZeroed)
         const QStringList t = files(technical);
         EXPECT_TRUE(e.isEmpty() || e == economicFiles) << e.join(u' ').toStdString();
         EXPECT_TRUE(t.isEmpty() || t == technicalFiles) << t.join(u' ').toStdString();
-        // Until the technical medium is on disk, the offer in memory keeps its prices.
+        // Until the economic medium is on disk no line leaves the offer in memory, and until the
+        // technical one is, the offer keeps its prices.
+        if (e.isEmpty()) {
+            EXPECT_EQ(brief->cdsProsforesD->AllRecords().size(), 12u);
+        }
         if (t.isEmpty())
             EXPECT_EQ(pricedLines(), 6);
         else
             ++technicalWritten;
     });
-    // Cancel stops the media up to the technical prices' zeroing, then only once the technical
-    // medium is on disk (its archive copy).
+    // Cancel stops the media before either medium starts to change the offer in memory, and
+    // after the technical medium is on disk (its archive copy).
     EXPECT_GT(stopped, 0);
     EXPECT_GT(technicalWritten, 0);
 }
