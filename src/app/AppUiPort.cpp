@@ -56,8 +56,13 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (m_cancel && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            if (m_cancel && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
                 m_cancel->click();
+                event->ignore();
+                return true;
+            }
+            if (m_cancel && watched->isWindowType())
+                break;
             [[fallthrough]];
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -73,7 +78,9 @@ protected:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::Drop:
-            if (m_cancel && watched == m_cancel && event->type() != QEvent::KeyPress)
+            // The top-level window hands input on to the widget under the pointer or with the
+            // focus; only there is it dropped, so that the Cancel button gets its clicks.
+            if (m_cancel && (watched == m_cancel || watched->isWindowType()) && event->type() != QEvent::KeyPress)
                 break;
             event->ignore();
             return true;

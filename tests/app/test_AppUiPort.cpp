@@ -92,12 +92,17 @@ TEST_F(UiPortFixture, ProgressBarTakesOnlyItsCancelButtonWhichStopsTheTask)
     window->StatusBar1->addWidget(other);
     other->show();
     QObject::connect(other, &QPushButton::clicked, [&] { otherClicked = true; });
+    // Clicks go to the window as the pointer's would, and it hands them to the widget below.
+    const auto click = [&](QWidget *button) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(window.get(), button->rect().center()));
+    };
     const auto run = [&](auto press) {
         TProgress progress(ui, u"Εργασία"_s, 10);
         EXPECT_TRUE(bar->isVisible());
         EXPECT_TRUE(cancel->isVisible() && cancel->isEnabled());
         EXPECT_EQ(window->StatusPanel->text(), u"Εργασία"_s);
-        QTest::mouseClick(other, Qt::LeftButton);   // dropped: no command starts mid-task
+        click(other);   // dropped: no command starts mid-task
         {
             // A stretch that must not stop halfway shows the button disabled.
             TProgress whole(ui, u"Χωρίς διακοπή"_s, 0, false);
@@ -109,17 +114,17 @@ TEST_F(UiPortFixture, ProgressBarTakesOnlyItsCancelButtonWhichStopsTheTask)
         for (int i = 1; i <= 10; ++i)
             progress.Step(i);
     };
-    EXPECT_THROW(run([&] { QTest::mouseClick(cancel, Qt::LeftButton); }), EAbort);
+    EXPECT_THROW(run([&] { click(cancel); }), EAbort);
     EXPECT_FALSE(otherClicked);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(cancel->isVisible());
     // Escape presses Cancel too.
-    EXPECT_THROW(run([&] { QTest::keyClick(window.get(), Qt::Key_Escape); }), EAbort);
+    EXPECT_THROW(run([&] { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }), EAbort);
     // Untouched, the task runs to its end, and the next task starts uncancelled.
     EXPECT_NO_THROW(run([] {}));
     EXPECT_FALSE(otherClicked);
     // The window takes input again.
-    QTest::mouseClick(other, Qt::LeftButton);
+    click(other);
     EXPECT_TRUE(otherClicked);
 }
 
@@ -134,7 +139,10 @@ TEST_F(UiPortFixture, CancelledTenderReadThroughTheWindowLeavesNoTender)
         return true;
     };
     // Pressed as soon as the bar shows.
-    QTimer::singleShot(0, window->btnCancelProgress, [this] { QTest::mouseClick(window->btnCancelProgress, Qt::LeftButton); });
+    QTimer::singleShot(0, window->btnCancelProgress, [this] {
+        QPushButton *cancel = window->btnCancelProgress;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(window.get(), cancel->rect().center()));
+    });
     EXPECT_THROW(window->mniDiagClick(), EAbort);
     EXPECT_FALSE(DmBrief->cdsProsforesM->Active());
     EXPECT_FALSE(DmBrief->cdsProsforesD->Active());
