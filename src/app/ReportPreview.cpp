@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "Application.h"
+#include "Errors.h"
 #include "ReportPainter.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -142,6 +144,41 @@ std::vector<int> SelectedReportPages(const QPrinter &printer, int pageCount, int
     return pages;
 }
 
+namespace {
+
+// The pages' progress while a long report is printed or written as PDF, in a window of its own
+// over the preview, with a button that stops it: a print job is then taken back, a PDF file is
+// not written.
+class TPagesProgress {
+public:
+    TPagesProgress(QWidget *parent, const QString &text, QPrinter *printer = nullptr)
+        : m_dialog(text, u"Ακύρωση"_s, 0, 1, parent), m_printer(printer)
+    {
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+    }
+    TPagesProgress(QWidget *parent, const QString &text, QPrinter &printer) : TPagesProgress(parent, text, &printer) {}
+    TPagesDrawn Drawn()
+    {
+        return [this](int done, int total) {
+            m_dialog.setMaximum(total);
+            m_dialog.setValue(done);
+            if (m_dialog.wasCanceled()) {
+                if (m_printer)
+                    m_printer->abort();
+                Abort();
+            }
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QPrinter *m_printer;
+};
+
+} // namespace
+
 QStringList WithoutServerPageSelection(const QStringList &cupsOptions)
 {
     QStringList kept;
@@ -153,7 +190,7 @@ QStringList WithoutServerPageSelection(const QStringList &cupsOptions)
     return kept;
 }
 
-double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage)
+double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage, const TPagesDrawn &drawn)
 {
     const std::vector<int> pages = SelectedReportPages(printer, static_cast<int>(doc.pages.size()), currentPage);
     if (pages.empty())
@@ -167,7 +204,7 @@ double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage)
     }
     // A paper smaller than the report's takes the pages shrunk to fit, never cut.
     const double scale = FitScale(doc, printer.pageLayout().fullRect(QPageLayout::Millimeter).size());
-    PaintReportPages(printer, doc, pages, scale);
+    PaintReportPages(printer, doc, pages, scale, drawn);
     return scale;
 }
 
@@ -255,7 +292,8 @@ void TfrmReportPreview::PrintClick()
                       ReportPageLayout(m_doc).fullRect(QPageLayout::Millimeter).size()))
             printer.setPageOrientation(orientation);
     }
-    const double scale = PrintReport(printer, m_doc, m_preview->currentPage());
+    TPagesProgress progress(this, u"Εκτύπωση σελίδων…"_s, printer);
+    const double scale = PrintReport(printer, m_doc, m_preview->currentPage(), progress.Drawn());
     if (scale < 1.0) {
         const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
         ShowMessageBox(u"Το χαρτί του εκτυπωτή (%1 × %2 mm) είναι μικρότερο από τη σελίδα της εκτύπωσης "
@@ -274,7 +312,8 @@ void TfrmReportPreview::SavePdfClick()
                                                       u"Αρχεία PDF (*.pdf)"_s);
     if (file.isEmpty())
         return;
-    WriteReportPdf(m_doc, file);
+    TPagesProgress progress(this, u"Αποθήκευση σελίδων ως PDF…"_s);
+    WriteReportPdf(m_doc, file, progress.Drawn());
 }
 
 QString ProposedPdfPath(const TRptDocument &doc)

@@ -4,6 +4,7 @@
 // system's print dialog and saving as a PDF file.
 
 #include "ReportComposer.h"
+#include "ReportPainter.h"
 
 #include <QDialog>
 
@@ -51,8 +52,8 @@ std::vector<int> SelectedReportPages(const QPrinter &printer, int pageCount, int
 QStringList WithoutServerPageSelection(const QStringList &cupsOptions);
 
 // Prints the pages the printer asks for, shrunk to fit a paper smaller than the report's;
-// returns the scale used (1: as laid out).
-double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage);
+// returns the scale used (1: as laid out). drawn hears of each page printed.
+double PrintReport(QPrinter &printer, const TRptDocument &doc, int currentPage, const TPagesDrawn &drawn = {});
 
 // Shows the report modally and returns when the user closes the window.
 void ShowReportPreview(QWidget *parent, const TRptDocument &doc);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,8 @@ void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, int fi
     PaintReportPages(device, doc, pages);
 }
 
-void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages, double scale)
+void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const std::vector<int> &pages, double scale,
+                      const TPagesDrawn &drawn)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -90,6 +92,7 @@ void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const 
     // A smaller scale draws the same page as if the device had fewer dots per inch.
     const double dpi = device.logicalDpiX() * scale;
     bool first = true;
+    int done = 0;
     for (int i : pages) {
         if (i < 0 || i >= static_cast<int>(doc.pages.size()))
             continue;
@@ -97,6 +100,8 @@ void PaintReportPages(QPagedPaintDevice &device, const TRptDocument &doc, const 
             device.newPage();
         first = false;
         PaintReportPage(painter, doc.pages[static_cast<std::size_t>(i)], dpi);
+        if (drawn)
+            drawn(++done, static_cast<int>(pages.size()));
     }
     painter.end();
 }
@@ -131,7 +136,7 @@ double FitScale(const TRptDocument &doc, const QSizeF &paperMm)
     return std::min(paperMm.width() / width, paperMm.height() / height);
 }
 
-void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
+void WriteReportPdf(const TRptDocument &doc, const QString &fileName, const TPagesDrawn &drawn)
 {
     QSaveFile file(fileName);
     const QString failed = u"Δεν ήταν δυνατή η εγγραφή του αρχείου «"_s + fileName + u"»."_s;
@@ -144,7 +149,9 @@ void WriteReportPdf(const TRptDocument &doc, const QString &fileName)
         writer.setTitle(ReportTitle(doc));
         writer.setCreator(u"Lyssor"_s);
         writer.setDocumentXmpMetadata(ReportXmpMetadata(doc));
-        PaintReportPages(writer, doc, 0, static_cast<int>(doc.pages.size()) - 1);
+        std::vector<int> pages(doc.pages.size());
+        std::iota(pages.begin(), pages.end(), 0);
+        PaintReportPages(writer, doc, pages, 1.0, drawn);
     }
     if (!file.commit())
         throw EFileError(failed);

@@ -68,3 +68,34 @@ TEST_F(ReportTest, PdfCarriesTheGreekTitleAndAuthor)
     EXPECT_TRUE(meta.contains(u"<rdf:li>Ιατρικά Είδη &amp; Σία Α.Ε.</rdf:li>"_s)) << meta.toStdString();
     EXPECT_TRUE(meta.contains(ReportTitle(printed).toHtmlEscaped())) << meta.toStdString();
 }
+
+TEST_F(ReportTest, PdfStoppedHalfwayLeavesTheFileThatWasThere)
+{
+    readOffer(60, false);
+    reports->PrintOikonomikiA4();
+    ASSERT_GE(printed.pages.size(), 2u);
+    const QString pdf = dir.filePath(u"report.pdf"_s);
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    std::vector<int> heard;
+    EXPECT_THROW(WriteReportPdf(printed, pdf,
+                                [&](int done, int total) {
+                                    EXPECT_EQ(total, int(printed.pages.size()));
+                                    heard.push_back(done);
+                                    if (done == 1)
+                                        Abort();
+                                }),
+                 EAbort);
+    EXPECT_EQ(heard, std::vector<int>{1});
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"report.pdf"_s});
+
+    heard.clear();
+    WriteReportPdf(printed, pdf, [&](int done, int) { heard.push_back(done); });
+    EXPECT_EQ(int(heard.size()), int(printed.pages.size()));
+}
