@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <unordered_set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +27,29 @@ long double RoundDecimals(int digits, long double value, long double half)
 
 namespace {
 
+constexpr qint32 kPow9_7 = 9 * 9 * 9 * 9 * 9 * 9 * 9;   // choices of the seven digits after the first
+constexpr qint32 kKeyCount = 8 * kPow9_7;
+
 struct LocalKeys {
     // One generator seeded from the clock once: a fresh seed per key is not needed for new keys,
-    // only uniqueness is, and the set below guarantees it without any pause.
+    // only uniqueness is, and the record below guarantees it without any pause.
     std::mt19937_64 generator{static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count())};
-    std::unordered_set<qint32> taken;
+    // One bit per key that can be drawn (under 5 MB, made at the first key): a read of a large
+    // tender draws a key per line and component, and a set of them cost a node each.
+    std::vector<bool> taken;
+
+    // Marks the index-th key taken; false when it was already.
+    bool take(qint32 index)
+    {
+        if (taken.empty())
+            taken.resize(static_cast<std::size_t>(kKeyCount));
+        auto bit = taken[static_cast<std::size_t>(index)];
+        if (bit)
+            return false;
+        bit = true;
+        return true;
+    }
 };
 
 LocalKeys &localKeys()
@@ -40,8 +57,6 @@ LocalKeys &localKeys()
     static LocalKeys keys;
     return keys;
 }
-
-constexpr qint32 kPow9_7 = 9 * 9 * 9 * 9 * 9 * 9 * 9;   // choices of the seven digits after the first
 
 // The index-th key: first digit 1..8, then seven digits 0..8, read as decimal and negated.
 qint32 keyAt(qint32 index)
@@ -63,19 +78,30 @@ qint32 keyAt(qint32 index)
 qint32 NewLocalKey()
 {
     LocalKeys &keys = localKeys();
-    std::uniform_int_distribution<qint32> draw(0, 8 * kPow9_7 - 1);
+    std::uniform_int_distribution<qint32> draw(0, kKeyCount - 1);
     for (;;) {
-        const qint32 key = keyAt(draw(keys.generator));
-        if (keys.taken.insert(key).second)
-            return key;
+        const qint32 index = draw(keys.generator);
+        if (keys.take(index))
+            return keyAt(index);
     }
 }
 
 void ReserveLocalKey(qint64 key)
 {
-    // Only keys of the local shape can collide with a new one.
-    if (key >= -88'888'888 && key <= -10'000'000)
-        localKeys().taken.insert(static_cast<qint32>(key));
+    // Only keys of the local shape can collide with a new one: a first digit 1..8, then seven
+    // digits 0..8.
+    if (key < -88'888'888 || key > -10'000'000)
+        return;
+    qint64 digits = -key;
+    const auto first = static_cast<qint32>(digits / 10'000'000);
+    digits %= 10'000'000;
+    qint32 rest = 0;
+    for (qint32 scale = 1; digits > 0; digits /= 10, scale *= 9) {
+        if (digits % 10 == 9)
+            return;
+        rest += static_cast<qint32>(digits % 10) * scale;
+    }
+    localKeys().take((first - 1) * kPow9_7 + rest);
 }
 
 bool PriceCounts(const QVariant &price)
