@@ -1,5 +1,6 @@
 // Reading a large composite tender package: decoding, copying with every rule, attaching components.
 #include "BriefData.h"
+#include "CompressDataU.h"
 #include "DataModules.h"
 #include "DemoTender.h"
 #include "ReadDiag.h"
@@ -9,6 +10,9 @@
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
 
 
 namespace {
@@ -31,6 +35,32 @@ void BM_ReadTenderPackage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadTenderPackage)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What zlib alone needs to read the same package: every file read from disk and the compressed
+// ones inflated, nothing done with the bytes. The read above is measured against it.
+void BM_InflateFloor(benchmark::State &state)
+{
+    DemoPackage pkg(kLines, true);
+    const QStringList names = QDir(pkg.folder).entryList(QDir::Files);
+    const QByteArrayView magic(kContainerMagic, kContainerMagicSize);
+    QByteArray bytes;
+    qint64 inflated = 0;
+    for (auto _ : state) {
+        inflated = 0;
+        for (const QString &name : names) {
+            QFile file(pkg.folder + name);
+            if (!file.open(QIODevice::ReadOnly))
+                state.SkipWithError("a package file cannot be read");
+            const QByteArray fileBytes = file.readAll();
+            if (QByteArrayView(fileBytes).startsWith(magic)) {
+                DecompressPacket(fileBytes.sliced(kContainerMagicSize), bytes);
+                inflated += bytes.size();
+            }
+        }
+    }
+    state.counters["inflated_MB"] = double(inflated) / 1e6;
+}
+BENCHMARK(BM_InflateFloor)->Unit(benchmark::kMillisecond);
 
 // The parts of the read, each on its own.
 void BM_DecodeLinesFile(benchmark::State &state)
