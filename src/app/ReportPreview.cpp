@@ -19,12 +19,16 @@
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
 std::function<bool(QPrintDialog &, QPrinter &)> TfrmReportPreview::PrintDialogHook;
+int TfrmReportPreview::ProgressShownAfterMs = 500;
 
 namespace {
 
@@ -155,7 +159,7 @@ public:
         : m_dialog(text, u"Ακύρωση"_s, 0, 1, parent), m_printer(printer)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
+        m_dialog.setMinimumDuration(TfrmReportPreview::ProgressShownAfterMs);
         m_dialog.setAutoReset(false);
     }
     TPagesProgress(QWidget *parent, const QString &text, QPrinter &printer) : TPagesProgress(parent, text, &printer) {}
@@ -219,7 +223,15 @@ TfrmReportPreview::TfrmReportPreview(const TRptDocument &doc, QWidget *parent)
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(u"Preview"_s);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        PaintReportPages(*printer, m_doc, 0, static_cast<int>(m_doc.pages.size()) - 1);
+        std::vector<int> pages(m_doc.pages.size());
+        std::iota(pages.begin(), pages.end(), 0);
+        TPagesProgress progress(this, u"Προετοιμασία της προεπισκόπησης…"_s);
+        try {
+            PaintReportPages(*printer, m_doc, pages, 1.0, progress.Drawn());
+        } catch (const EAbort &) {
+            // Stopped while the pages were drawn: the preview closes, as the user asked.
+            QTimer::singleShot(0, this, &QDialog::reject);
+        }
     });
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TfrmReportPreview::updatePageLabel);
 

@@ -30,6 +30,8 @@ public:
     void PrintClick();
     // Test hook: stands in for the print dialog's modal run; true for Print.
     static std::function<bool(QPrintDialog &, QPrinter &)> PrintDialogHook;
+    // Test hook: how long a drawing of pages runs before its progress window shows (ms).
+    static int ProgressShownAfterMs;
     void SavePdfClick();
 
 private:

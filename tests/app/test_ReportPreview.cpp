@@ -19,8 +19,10 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,6 +209,35 @@ void pdfPrinter(QPrinter &printer, const QString &file, const QPageLayout &layou
 }
 
 } // namespace
+
+TEST(ReportPreview, CancelWhileThePagesAreDrawnClosesThePreview)
+{
+    TRptDocument doc;
+    doc.name = u"pages"_s;
+    doc.paperWidth = 297000;
+    doc.paperHeight = 210000;
+    for (int n = 1; n <= 40; ++n) {
+        TRptPage page;
+        page.texts.push_back({10000, 10000, 30000, 5000, 10, false, Qt::AlignLeft, u"Σελίδα %1"_s.arg(n)});
+        doc.pages.push_back(page);
+    }
+    TfrmReportPreview::ProgressShownAfterMs = 0;
+    const auto restored = qScopeGuard([] { TfrmReportPreview::ProgressShownAfterMs = 500; });
+    TfrmReportPreview preview(doc);
+    bool cancelled = false;
+    QTimer look;
+    look.start(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *progress = preview.findChild<QProgressDialog *>(); progress && progress->value() > 0) {
+            progress->cancel();
+            cancelled = true;
+            look.stop();
+        }
+    });
+    QTimer::singleShot(10000, &preview, &QDialog::accept);   // never hangs the suite
+    EXPECT_EQ(preview.exec(), QDialog::Rejected);
+    EXPECT_TRUE(cancelled);
+}
 
 TEST(ReportPrinting, ThePagesAskedForPrintOnceEachAsTyped)
 {
