@@ -26,6 +26,9 @@ const QString kKeyField = u"RECSN"_s;
 // How far down a sheet its title row may stand (a heading or two above it is common).
 constexpr int kTitleRowsSearched = 20;
 
+// The loops over rows report their progress every so many rows.
+constexpr int kRowsPerStep = 256;
+
 bool isTextField(const TField *field)
 {
     return valueKind(field->DataType()) == TValueKind::Text;
@@ -272,10 +275,14 @@ private:
 
 // Sets the values of a plan, line by line. With problems given, a refusal becomes a problem and the
 // line is left as it was; without, the refusal is raised.
-void setValues(TovClient &lines, const TLineImport &plan, std::vector<TSheetProblem> *problems)
+void setValues(TovClient &lines, const TLineImport &plan, std::vector<TSheetProblem> *problems,
+               const TRowsDone &progress = {})
 {
     LineFinder finder(lines);
+    int done = 0;
     for (const TLineImport::Change &change : plan.changes) {
+        if (progress && ++done % kRowsPerStep == 0)
+            progress(done, int(plan.changes.size()));
         const int row = finder.Row(change.key);
         if (row < 0)
             throw EDatabaseError(u"Η γραμμή με κλειδί %1 δεν βρέθηκε."_s.arg(change.key));
@@ -451,7 +458,7 @@ QString LineKeyTitle()
     return LineSheetColumns().front().title;
 }
 
-int ExportLines(TDmBrief &brief, const QString &fileName)
+int ExportLines(TDmBrief &brief, const QString &fileName, const TRowsDone &progress)
 {
     TovClient &lines = *brief.cdsProsforesD;
     if (!lines.Active())
@@ -467,6 +474,8 @@ int ExportLines(TDmBrief &brief, const QString &fileName)
     const int count = lines.DisplayRowCount();
     std::vector<std::vector<TSheetCell>> rows(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row) {
+        if (progress && row % kRowsPerStep == 0)
+            progress(row, count);
         auto &cells = rows[std::size_t(row)];
         cells.reserve(fields.size());
         for (TField *field : fields)
@@ -476,7 +485,8 @@ int ExportLines(TDmBrief &brief, const QString &fileName)
     return count;
 }
 
-TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QString &fileName)
+TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QString &fileName,
+                           const TRowsDone &progress)
 {
     TovClient &lines = *brief.cdsProsforesD;
     if (!lines.Active())
@@ -544,6 +554,8 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
     LineFinder finder(lines);
     QHash<qint64, int> seen;   // key -> spreadsheet row
     for (int r = titleRow + 1; r < int(sheet->rows.size()); ++r) {
+        if (progress && r % kRowsPerStep == 0)
+            progress(r, int(sheet->rows.size()));
         const auto &cells = sheet->rows[std::size_t(r)];
         if (std::all_of(cells.begin(), cells.end(), [](const TSheetCell &c) { return c.IsEmpty(); }))
             continue;
@@ -601,7 +613,7 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
     return plan;
 }
 
-void ApplyLineImport(TDmBrief &brief, const TLineImport &plan)
+void ApplyLineImport(TDmBrief &brief, const TLineImport &plan, const TRowsDone &progress)
 {
     if (!plan.report.problems.empty())
         throw EDatabaseError(u"Το αρχείο έχει προβλήματα· δεν άλλαξε τίποτα."_s);
@@ -612,7 +624,7 @@ void ApplyLineImport(TDmBrief &brief, const TLineImport &plan)
     const int current = lines.DisplayCurrentRow();
     const std::vector<SavedLine> before = saveLines(lines, plan);
     try {
-        setValues(lines, plan, nullptr);
+        setValues(lines, plan, nullptr, progress);
     } catch (...) {
         restoreLines(lines, before);
         lines.MoveToDisplayRow(current);
@@ -671,7 +683,11 @@ bool ExportLinesToSheet(TUiPort &ui, TDmBrief &brief)
     QString name = *file;
     if (QFileInfo(name).suffix().isEmpty())
         name += u".xlsx"_s;
-    const int count = ExportLines(brief, name);
+    // A cancel comes before the file is written.
+    TProgress progress(ui, u"Εξαγωγή γραμμών στο «%1»…"_s.arg(QDir::toNativeSeparators(name)), 1000);
+    const int count = ExportLines(brief, name, [&progress](int done, int total) {
+        progress.Step(qint64(done) * 900 / std::max(total, 1));
+    });
     ui.SetStatusText(plural(count, u"Γράφτηκε %1 γραμμή στο «%2»."_s, u"Γράφτηκαν %1 γραμμές στο «%2»."_s)
                          .arg(QDir::toNativeSeparators(name)));
     return true;
@@ -682,10 +698,22 @@ bool ImportLinesFromSheet(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     const auto file = ui.ChooseOpenFile(u"Εισαγωγή τιμών από λογιστικό φύλλο"_s, LineSheetOpenFilters());
     if (!file)
         return false;
-    const TLineImport plan = PlanLineImport(brief, lookups, *file);
+    const auto stepTo = [](TProgress &progress) {
+        return [&progress](int done, int total) { progress.Step(qint64(done) * 1000 / std::max(total, 1)); };
+    };
+    TLineImport plan;
+    {
+        // Nothing in the offer changes while the file is read.
+        TProgress progress(ui, u"Ανάγνωση του «%1»…"_s.arg(QDir::toNativeSeparators(*file)), 1000);
+        plan = PlanLineImport(brief, lookups, *file, stepTo(progress));
+    }
     if (!ui.PreviewLineImport(plan.report) || !plan.report.CanApply())
         return false;
-    ApplyLineImport(brief, plan);
+    {
+        // A cancel while the values go in puts every line back as it was.
+        TProgress progress(ui, u"Εισαγωγή τιμών από το «%1»…"_s.arg(QDir::toNativeSeparators(*file)), 1000);
+        ApplyLineImport(brief, plan, stepTo(progress));
+    }
     ui.SetOfferSaved(false);
     return true;
 }

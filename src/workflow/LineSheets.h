@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class TDmBrief;
@@ -27,9 +28,13 @@ const std::vector<TLineSheetColumn> &LineSheetColumns();
 // The title of the key column, by which a sheet is recognised.
 QString LineKeyTitle();
 
+// Hears now and then how many rows of total a long step has been through; an exception from it
+// stops the step, which then changes nothing.
+using TRowsDone = std::function<void(int done, int total)>;
+
 // Writes the offer lines in the grid's order to a .xlsx or .csv file. Raises on failure, leaving
 // any earlier file of that name as it was. Returns the number of lines written.
-int ExportLines(TDmBrief &brief, const QString &fileName);
+int ExportLines(TDmBrief &brief, const QString &fileName, const TRowsDone &progress = {});
 
 // A reason why a row of the file cannot be taken; row is the spreadsheet's row number.
 struct TSheetProblem {
@@ -72,12 +77,13 @@ struct TLineImport {
 // Reads a .xlsx, .ods or .csv file against the offer lines in memory and works out every change,
 // trying each one on a copy of the lines so that a value the offer's rules refuse is reported too.
 // Nothing in the offer changes. Raises only when the file cannot be read at all.
-TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QString &fileName);
+TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QString &fileName,
+                           const TRowsDone &progress = {});
 
 // Sets every value of a plan without problems, line by line in edit and post, with the widgets of
 // the lines held back until the end. Should a line be refused after all, the lines are put back as
 // they were and the error raised.
-void ApplyLineImport(TDmBrief &brief, const TLineImport &plan);
+void ApplyLineImport(TDmBrief &brief, const TLineImport &plan, const TRowsDone &progress = {});
 
 // The menu commands. Export: the file dialog, then the write. Import: the file dialog, the report,
 // and on «Εφαρμογή» the changes; the offer then counts as unsaved. False when nothing was done.

@@ -192,3 +192,52 @@ TEST_F(Cancel, MediaAreWrittenWholeOrNotAtAllAndPricesAreNeverLeftHalfZeroed)
     EXPECT_GT(stopped, 0);
     EXPECT_GT(technicalWritten, 0);
 }
+
+TEST_F(Cancel, SpreadsheetExportWritesNothingImportPutsEveryLineBack)
+{
+    readTender(700, false);
+    for (int i = 0; i < 700; ++i)
+        priceLine(i, 5.0);
+    const QString sheet = dir.filePath(QStringLiteral("lines.csv"));
+    const auto exportLines = [&] {
+        QFile::remove(sheet);
+        ui.files.clear();
+        ui.files.push_back(sheet);
+        ExportLinesToSheet(ui, *brief);
+    };
+    const int exportCalls = progressCallsOf(exportLines);
+    ASSERT_TRUE(QFileInfo::exists(sheet));
+    const QByteArray exported = [&] {
+        QFile f(sheet);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    cancelAtEveryStep(exportCalls, exportLines, [&](bool stopped) {
+        ASSERT_TRUE(stopped);
+        EXPECT_FALSE(QFileInfo::exists(sheet));
+    });
+
+    // The sheet holds the prices of 5; the offer now has others, which the import would undo.
+    {
+        QFile f(sheet);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported);
+    }
+    for (int i = 0; i < 700; ++i)
+        priceLine(i, 7.0);
+    const std::string repriced = contents(*brief->cdsProsforesD);
+    const auto importLines = [&] {
+        ui.files.clear();
+        ui.files.push_back(sheet);
+        ui.previewAnswers = {true};
+        ImportLinesFromSheet(ui, *brief, *lookups);
+    };
+    const int importCalls = progressCallsOf(importLines);
+    EXPECT_NE(contents(*brief->cdsProsforesD), repriced);
+    for (int i = 0; i < 700; ++i)
+        priceLine(i, 7.0);
+    ASSERT_EQ(contents(*brief->cdsProsforesD), repriced);
+    cancelAtEveryStep(importCalls, importLines, [&](bool stopped) {
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(contents(*brief->cdsProsforesD), repriced);
+    });
+}
