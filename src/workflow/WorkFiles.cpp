@@ -208,9 +208,13 @@ void ReloadWorkFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, cons
     brief.cdsSupplier->Close();
     brief.cdsProsfEidhAntal->Close();
 
+    qint64 copied = 0;
     const auto copy = [&](TovClient &target) {
         target.CreateDataSet();
-        CopyFromPacket(target, files.Packet(target.Name));
+        CopyFromPacket(target, files.Packet(target.Name), [&](TovClient &) {
+            if (++copied % 256 == 0)
+                progress.Step(copied);   // the window repaints; the button is disabled here
+        });
     };
     copy(*brief.cdsProsforesM);
     ui.SetCompositeTender(brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1);
