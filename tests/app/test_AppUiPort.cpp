@@ -22,21 +22,11 @@
 
 using namespace Qt::StringLiterals;
 
-struct UiPortFixture : ::testing::Test {
-    TBoxCapture boxes;
-    QString savedFolder = QDir::currentPath();
-    std::unique_ptr<TfrmProsforaSuppl> window;
-    void SetUp() override
-    {
-        CreateDataModules();
-        window = std::make_unique<TfrmProsforaSuppl>();
-    }
+struct UiPortFixture : TWindowFixture {
     void TearDown() override
     {
         TAppUiPort::ChooserHook = nullptr;
-        window.reset();
-        DestroyDataModules();
-        QDir::setCurrent(savedFolder);
+        TWindowFixture::TearDown();
     }
 };
 

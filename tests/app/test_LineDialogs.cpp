@@ -28,20 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LineDialogs : public ::testing::Test {
+class LineDialogs : public TWindowFixture {
 protected:
-    void SetUp() override
-    {
-        saved = QDir::currentPath();
-        CreateDataModules();
-        window = std::make_unique<TfrmProsforaSuppl>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        DestroyDataModules();
-        QDir::setCurrent(saved);
-    }
     void open(bool composite, int lines = 4)
     {
         const QString folder = root.filePath(u"demo"_s);
@@ -71,10 +59,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QString saved;
     QTemporaryDir root;
-    TBoxCapture boxes;
-    std::unique_ptr<TfrmProsforaSuppl> window;
 };
 
 } // namespace

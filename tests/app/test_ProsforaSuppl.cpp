@@ -29,20 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct MainWindowFixture : ::testing::Test {
-    TBoxCapture boxes;
-    std::unique_ptr<TfrmProsforaSuppl> window;
-
-    void SetUp() override
-    {
-        CreateDataModules();
-        window = std::make_unique<TfrmProsforaSuppl>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        DestroyDataModules();
-    }
+struct MainWindowFixture : TWindowFixture {
     bool closeWindow()
     {
         QCloseEvent event;

@@ -106,17 +106,28 @@ TEST(MainWindowReports, PrintingBeforeAnyOfferIsReadShowsTheError)
     DestroyDataModules();
 }
 
-TEST(ReportPreview, PageIndicatorFollowsScrolling)
+namespace {
+
+// A landscape A4 report of `count` pages, each saying its number.
+TRptDocument numberedPages(int count)
 {
     TRptDocument doc;
     doc.name = u"pages"_s;
     doc.paperWidth = 297000;
     doc.paperHeight = 210000;
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= count; ++n) {
         TRptPage page;
         page.texts.push_back({10000, 10000, 30000, 5000, 10, false, Qt::AlignLeft, u"Σελίδα %1"_s.arg(n)});
         doc.pages.push_back(page);
     }
+    return doc;
+}
+
+} // namespace
+
+TEST(ReportPreview, PageIndicatorFollowsScrolling)
+{
+    const TRptDocument doc = numberedPages(5);
     TfrmReportPreview preview(doc);
     preview.show();
     QPrintPreviewWidget *view = preview.Preview();
@@ -212,15 +223,7 @@ void pdfPrinter(QPrinter &printer, const QString &file, const QPageLayout &layou
 
 TEST(ReportPreview, CancelWhileThePagesAreDrawnClosesThePreview)
 {
-    TRptDocument doc;
-    doc.name = u"pages"_s;
-    doc.paperWidth = 297000;
-    doc.paperHeight = 210000;
-    for (int n = 1; n <= 40; ++n) {
-        TRptPage page;
-        page.texts.push_back({10000, 10000, 30000, 5000, 10, false, Qt::AlignLeft, u"Σελίδα %1"_s.arg(n)});
-        doc.pages.push_back(page);
-    }
+    const TRptDocument doc = numberedPages(40);
     TfrmReportPreview::ProgressShownAfterMs = 0;
     const auto restored = qScopeGuard([] { TfrmReportPreview::ProgressShownAfterMs = 500; });
     TfrmReportPreview preview(doc);

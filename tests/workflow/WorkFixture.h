@@ -6,6 +6,7 @@
 #include "BriefData.h"
 #include "DataModules.h"
 #include "DemoTender.h"
+#include "OfferMedia.h"
 #include "ReadDiag.h"
 #include "ScriptedUi.h"
 #include "WorkFiles.h"
@@ -97,6 +98,17 @@ protected:
         ui.answerFolder(folder);
         EXPECT_TRUE(SaveWorkFile(ui, *brief, *lookups));
         return folder;
+    }
+
+    // Both media and both archives into their folders, every question answered Yes.
+    bool writeMedia(const QString &economic, const QString &technical)
+    {
+        ui.answers = {TUiPort::Yes, TUiPort::Yes};
+        ui.answerFolder(economic);
+        ui.answerFolder(SavesFolderOikonomiki);
+        ui.answerFolder(technical);
+        ui.answerFolder(SavesFolderTexniki);
+        return WriteOfferMedia(ui, *brief, *lookups);
     }
 
     QTemporaryDir dir;

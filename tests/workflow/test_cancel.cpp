@@ -160,12 +160,7 @@ TEST_F(Cancel, MediaAreWrittenWholeOrNotAtAllAndPricesAreNeverLeftHalfZeroed)
             priceLine(i, 5.0 + i);
         ui.progressCalls = 0;
         ui.cancelAtProgress = cancelAt;
-        ui.answers = {TUiPort::Yes, TUiPort::Yes};
-        ui.answerFolder(economic);
-        ui.answerFolder(SavesFolderOikonomiki);
-        ui.answerFolder(technical);
-        ui.answerFolder(SavesFolderTexniki);
-        return WriteOfferMedia(ui, *brief, *lookups);
+        return writeMedia(economic, technical);
     };
     const int calls = progressCallsOf(writeAll);
     const QStringList economicFiles = files(economic);

@@ -45,16 +45,7 @@ protected:
         componentCount = static_cast<int>(components.AllRecords().size());
     }
 
-    // Every question Yes; both media and both archives into their folders.
-    bool writeAll()
-    {
-        ui.answers = {TUiPort::Yes, TUiPort::Yes};
-        ui.answerFolder(economic);
-        ui.answerFolder(SavesFolderOikonomiki);
-        ui.answerFolder(technical);
-        ui.answerFolder(SavesFolderTexniki);
-        return WriteOfferMedia(ui, *brief, *lookups);
-    }
+    bool writeAll() { return writeMedia(economic, technical); }
 
     // The records a dataset file gives once its change log is applied.
     static packet::DataPacket file(const QString &folder, const char *name)
