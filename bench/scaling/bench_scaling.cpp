@@ -7,6 +7,7 @@
 #include "Cp1253.h"
 #include "DataModules.h"
 #include "DemoTender.h"
+#include "LineSheets.h"
 #include "OfferMedia.h"
 #include "ReadDiag.h"
 #include "RecoveryCopy.h"
@@ -345,6 +346,46 @@ void BM_CatalogueImport(benchmark::State &state)
     setItems(state);
 }
 
+// The offer lines written to an .xlsx sheet.
+void BM_SheetExport(benchmark::State &state)
+{
+    Offer &o = offer(static_cast<int>(state.range(0)));
+    o.reload();
+    const QString sheet = o.dir.filePath(QStringLiteral("lines.xlsx"));
+    for (auto _ : state) {
+        MemoryWatch memory;
+        ExportLines(*DmBrief, sheet);
+        state.PauseTiming();
+        memory.report(state);
+        state.ResumeTiming();
+    }
+    DestroyDataModules();
+    setItems(state);
+}
+
+// A sheet that prices every line otherwise, read and applied to the saved offer: each line changes.
+void BM_SheetImport(benchmark::State &state)
+{
+    Offer &o = offer(static_cast<int>(state.range(0)));
+    const QString sheet = o.dir.filePath(QStringLiteral("repriced.xlsx"));
+    o.reload();
+    for (int i = 0; i < DmBrief->cdsProsforesD->RecordCount(); ++i)
+        PriceDemoLine(*DmBrief, i, 2.25 + i % 5);
+    ExportLines(*DmBrief, sheet);
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.reload();
+        MemoryWatch memory;
+        state.ResumeTiming();
+        ApplyLineImport(*DmBrief, PlanLineImport(*DmBrief, *dmPromLookup, sheet));
+        state.PauseTiming();
+        memory.report(state);
+        state.ResumeTiming();
+    }
+    DestroyDataModules();
+    setItems(state);
+}
+
 // One run is one measurement: a workflow at 50,000 lines takes seconds.
 benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b)
 {
@@ -361,7 +402,8 @@ int main(int argc, char **argv)
         const std::pair<const char *, void (*)(benchmark::State &)> workflows[] = {
             {"BM_ReadTender", BM_ReadTender}, {"BM_SaveWork", BM_SaveWork},
             {"BM_ReloadWork", BM_ReloadWork}, {"BM_MakeMedia", BM_MakeMedia},
-            {"BM_RecoveryCopy", BM_RecoveryCopy}};
+            {"BM_RecoveryCopy", BM_RecoveryCopy}, {"BM_SheetExport", BM_SheetExport},
+            {"BM_SheetImport", BM_SheetImport}};
         for (const auto &[name, run] : workflows)
             once(benchmark::RegisterBenchmark(name, run)->Arg(lines)->ArgName("lines"));
         for (int report = 0; report < TDtmreport::RoutineNames().size(); ++report)
