@@ -462,9 +462,10 @@ void TDmBrief::cdsProsfEidhExaAfterScroll(TovClient &DataSet)
         filter = u"exart_sn =  -1  and eidosrecsn =  -1 "_s;
     else if (item->IsNull())
         // A component without an item key shows no spare parts rather than a broken filter.
-        filter = u"exart_sn = %1 and eidosrecsn =  -1 "_s.arg(key->AsInteger());
+        filter = u"exart_sn = "_s + QString::number(key->AsInteger()) + u" and eidosrecsn =  -1 "_s;
     else
-        filter = u"exart_sn = %1 and eidosrecsn = %2"_s.arg(key->AsInteger()).arg(item->AsInteger());
+        filter = u"exart_sn = "_s + QString::number(key->AsInteger()) + u" and eidosrecsn = "_s
+            + QString::number(item->AsInteger());
     cdsProsfEidhAntal->SetFiltered(false);
     cdsProsfEidhAntal->SetFilter(filter);
     cdsProsfEidhAntal->SetFiltered(true);
