@@ -105,10 +105,11 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
-    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
-    // A cancel comes between two files, before any lands: the folder stays as it was.
+    // A cancel comes before any file lands: the folder stays as it was.
     TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
-                       qint64(snapshot.files.size()));
+                       qint64(OfferFileNames(brief, lookups).size()) + 1);
+    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
+    progress.Next();
     for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
