@@ -53,16 +53,6 @@ TovClient *copyFromFile(TovClient &target, const QString &folder,
     return copyFrom(target, source, beforeInsert);
 }
 
-// Runs a step whose failure the read ignores.
-template <typename Step>
-void ignoringErrors(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception &) {   // our errors and the silent cancel alike
-    }
-}
-
 } // namespace
 
 TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder)
@@ -161,7 +151,7 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
         lines.Edit();
         lineKey->SetAsInteger(NewLocalKey());
         lines.Post();
-        ignoringErrors([&] {
+        IgnoringErrors([&] {
             if (!tender.Active())
                 tender.First();   // raises: the tender list is closed
             const auto it = byItem.constFind(lineItem->AsInteger());
@@ -185,7 +175,7 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
 void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
 {
     for (TovClient *ds : lookups.PackageDataSets())
-        ignoringErrors([&] { ds->LoadDataFile(folder + ds->Name); });
+        IgnoringErrors([&] { ds->LoadDataFile(folder + ds->Name); });
 }
 
 static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
@@ -238,7 +228,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
             progress.Step(50 + qint64(copied) * 250 / std::max(file.RecordCount(), 1));
     });
     progress.Step(300);
-    ignoringErrors([&] { ReadProsfPapers(brief, folder); });
+    IgnoringErrors([&] { ReadProsfPapers(brief, folder); });
     ReadSupplier(brief, folder);
     try {
         brief.cdsDiagExart->LoadDataFile(folder + brief.cdsDiagExart->Name);
@@ -255,7 +245,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
         if (const std::optional<QString> text = CurrentErrorText())
             ui.ShowMessage(*text);
     }
-    ignoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
+    IgnoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
     ui.SetOfferSaved(false);
 }
 
