@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -652,6 +653,14 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &o
             const QString source = answer->folder + answer->fileName;
             TProgress progress(ui, u"Εισαγωγή ειδών από το «%1»…"_s.arg(QDir::toNativeSeparators(source)), 1000);
             catalogue.SetLogChanges(true);
+            const auto logDropped = qScopeGuard([&catalogue] {
+                try {
+                    if (catalogue.Active())
+                        dropChangeLog(catalogue);
+                } catch (const std::exception &) {
+                }
+                catalogue.SetLogChanges(false);
+            });
             try {
                 imported = ImportSupplDataFile(
                     catalogue, source, SystemDecimalSeparator(),
@@ -663,15 +672,10 @@ void ImportSupplData(TUiPort &ui, TovClient &catalogue, const TSupplDataOwner &o
             } catch (const EAbort &) {
                 while (catalogue.Active() && catalogue.UndoLastChange(false)) {
                 }
-                catalogue.SetLogChanges(false);
                 ShowSupplDataFromStart(catalogue);
                 ui.SetStatusText(u"Η εισαγωγή ακυρώθηκε· το αρχείο ειδών έμεινε όπως ήταν."_s);
                 return;
-            } catch (...) {
-                dropChangeLog(catalogue);
-                throw;
             }
-            dropChangeLog(catalogue);
         }
         SaveSupplData(catalogue, owner);
         if (imported >= 0) {
