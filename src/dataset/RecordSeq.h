@@ -6,11 +6,14 @@
 struct TRecord;
 
 // The records of a dataset's view in order, kept in blocks so that a post into the middle of a
-// large ordered dataset moves a few hundred pointers instead of all of them. Positions are
-// 0-based; searches take a predicate that is true for a leading run of the sequence.
+// large ordered dataset moves a few hundred pointers instead of all of them. The first position
+// of each block is worked out only as far as a lookup needs it, so that a run of posts near the
+// start (an import that inserts before the current record) does not renumber every block each
+// time. Positions are 0-based; searches take a predicate that is true for a leading run of the
+// sequence.
 class TRecordSeq {
 public:
-    std::size_t size() const { return m_starts.back(); }
+    std::size_t size() const { return m_size; }
     bool empty() const { return size() == 0; }
     TRecord *operator[](std::size_t pos) const;
 
@@ -71,7 +74,7 @@ public:
             else
                 h = mid;
         }
-        return m_starts[lo] + l;
+        return start(lo) + l;
     }
 
     // Position of record by a scan, or size() when absent.
@@ -80,8 +83,13 @@ public:
 private:
     static constexpr std::size_t kBlock = 512;
     std::size_t blockOf(std::size_t pos) const;
-    void restart(std::size_t fromBlock);
+    std::size_t start(std::size_t block) const;
+    // Block `block` changed its size or the blocks after it moved: later starts are stale.
+    void changedAt(std::size_t block);
 
     std::vector<std::vector<TRecord *>> m_blocks;   // never an empty block
-    std::vector<std::size_t> m_starts{0};           // first position of each block, then the size
+    // First position of each block; entries after m_known are stale and filled in on demand.
+    mutable std::vector<std::size_t> m_starts{0};
+    mutable std::size_t m_known = 0;
+    std::size_t m_size = 0;
 };

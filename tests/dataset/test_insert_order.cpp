@@ -1,11 +1,13 @@
 // Inserts go before the current record whatever the pattern of a long run of them: before the
 // record inserted last, before the same record again, or mixed, as an import into a searched view.
+#include "RecordSeq.h"
 #include "ovClientU.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <list>
 
 namespace {
@@ -97,6 +99,62 @@ TEST(InsertOrder, UndoAfterTheKeysWereSpreadOutKeepsTheNaturalOrder)
         expected.push_back(i * 10000);
     }
     EXPECT_EQ(shown, expected);
+}
+
+// The view's block sequence against a plain vector: runs of inserts at the front, anywhere, and
+// in order through partitionPoint, with erases between, so that the starts of the blocks are
+// left stale and then needed again at every kind of position.
+TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
+{
+    std::vector<TRecord> pool(30000);
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        SCOPED_TRACE(pattern);
+        TRecordSeq seq;
+        std::vector<TRecord *> model;
+        QRandomGenerator random(pattern);
+        std::size_t next = 0;
+        for (int step = 0; step < 9000; ++step) {
+            const auto bounded = [&](std::size_t n) { return std::size_t(random.bounded(quint32(n))); };
+            if (!model.empty() && bounded(4) == 0) {
+                const std::size_t pos = bounded(model.size());
+                seq.erase(pos);
+                model.erase(model.begin() + std::ptrdiff_t(pos));
+            } else if (pattern == 2) {
+                TRecord *record = &pool[bounded(pool.size())];
+                const auto before = [record](const TRecord *r) { return r < record; };
+                const std::size_t pos = seq.partitionPoint(before);
+                ASSERT_EQ(pos, std::size_t(std::partition_point(model.begin(), model.end(), before) - model.begin()));
+                seq.insert(pos, record);
+                model.insert(model.begin() + std::ptrdiff_t(pos), record);
+            } else {
+                const std::size_t pos = pattern == 0 ? bounded(std::min<std::size_t>(3, model.size() + 1))
+                                                     : bounded(model.size() + 1);
+                TRecord *record = &pool[next++ % pool.size()];
+                seq.insert(pos, record);
+                model.insert(model.begin() + std::ptrdiff_t(pos), record);
+            }
+            ASSERT_EQ(seq.size(), model.size());
+            if (!model.empty()) {
+                const std::size_t pos = bounded(model.size());
+                ASSERT_EQ(seq[pos], model[pos]) << "step " << step << ", position " << pos;
+                if (step % 7 == 0) {
+                    seq.set(pos, &pool[pool.size() - 1 - pos]);
+                    model[pos] = &pool[pool.size() - 1 - pos];
+                    if (pattern == 2)   // keep it in order for the searches
+                        std::sort(model.begin(), model.end()), seq.assign(model);
+                }
+            }
+            if (step % 1000 == 999) {
+                std::vector<TRecord *> walked;
+                for (TRecord *record : seq)
+                    walked.push_back(record);
+                ASSERT_EQ(walked, model);
+                ASSERT_EQ(seq.back(), model.back());
+                const TRecord *middle = model[model.size() / 2];
+                ASSERT_EQ(seq.find(middle), std::size_t(std::find(model.begin(), model.end(), middle) - model.begin()));
+            }
+        }
+    }
 }
 
 } // namespace
