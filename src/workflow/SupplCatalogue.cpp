@@ -38,7 +38,7 @@ constexpr int kCurrencyLimit = 1;
 constexpr int kUnitLimit = 20;
 
 // Leading and trailing spaces and control characters go.
-QString trimmed(const QString &text)
+QStringView trimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -46,7 +46,27 @@ QString trimmed(const QString &text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= u' ')
         --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+QStringView tabColumn(QStringView line, int index, int limit)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = line.indexOf(u'\t', start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    const qsizetype most = qsizetype(limit) + 1;
+    qsizetype end = start;
+    while (end < line.size() && end - start < most) {
+        const QChar c = line[end];
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            break;
+        ++end;
+    }
+    return line.sliced(start, end - start);
 }
 
 } // namespace
@@ -91,7 +111,7 @@ std::optional<double> ReadRegionalNumber(const QString &text, QChar decimalSepar
 
 namespace {
 
-std::optional<int> readWholeNumber(const QString &text)
+std::optional<int> readWholeNumber(QStringView text)
 {
     qsizetype i = 0;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
@@ -238,22 +258,7 @@ QString SupplDataBusyText(const QString &file)
 
 QString GetTabColumn(const QString &line, int index, int limit)
 {
-    qsizetype start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = line.indexOf(u'\t', start);
-        if (start < 0)
-            return {};
-        ++start;
-    }
-    const qsizetype most = qsizetype(limit) + 1;
-    qsizetype end = start;
-    while (end < line.size() && end - start < most) {
-        const QChar c = line[end];
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            break;
-        ++end;
-    }
-    return line.mid(start, end - start);
+    return tabColumn(line, index, limit).toString();
 }
 
 QString DecodeSupplDataText(const QByteArray &bytes)
@@ -300,11 +305,12 @@ struct TImportFields {
 
 void addImportLine(const QString &line, TovClient &target, const TImportFields &fields, QChar decimalSeparator)
 {
-    const QString code = trimmed(GetTabColumn(line, 0, kCodeLimit));
-    const QString description = trimmed(GetTabColumn(line, 1, kDescLimit));
-    const double price = ReadRegionalNumber(trimmed(GetTabColumn(line, 2, kPriceLimit)), decimalSeparator).value_or(0);
-    const int currency = readWholeNumber(trimmed(GetTabColumn(line, 3, kCurrencyLimit))).value_or(1);
-    const QString unit = trimmed(GetTabColumn(line, 4, kUnitLimit));
+    const QString code = trimmed(tabColumn(line, 0, kCodeLimit)).toString();
+    const QString description = trimmed(tabColumn(line, 1, kDescLimit)).toString();
+    const double price = ReadRegionalNumber(trimmed(tabColumn(line, 2, kPriceLimit)).toString(), decimalSeparator)
+                             .value_or(0);
+    const int currency = readWholeNumber(trimmed(tabColumn(line, 3, kCurrencyLimit))).value_or(1);
+    const QString unit = trimmed(tabColumn(line, 4, kUnitLimit)).toString();
 
     target.Insert();
     fields.code->SetAsString(code);
