@@ -2,6 +2,7 @@
 
 #include "Cp1253.h"
 #include "Errors.h"
+#include "Heartbeat.h"
 #include "PacketFormat.h"
 
 #include <QStringDecoder>
@@ -804,6 +805,7 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
     packet.rows.reserve(std::min<quint32>(rowCount, 1u << 20));
     StringCache strings(rowCount >= 64);   // not worth its table for a few rows
     for (quint32 i = 0; i < rowCount; ++i) {
+        THeartbeat::Rows(i + 1ull);
         Row row;
         row.state = r.u8("a row");
         const unsigned char *bitmap = r.take(bitmapSize, "a row");
@@ -879,7 +881,9 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
     qToLittleEndian(quint16(offsetFits ? metadataEnd : 0), h + 22);
 
     const qsizetype bitmapSize = qsizetype(fieldCount + 3) / 4;
+    unsigned long long written = 0;
     for (const Row &row : packet.rows) {
+        THeartbeat::Rows(++written);
         w.u8(row.state);
         const qsizetype bitmapAt = w.out.size();
         w.out.append(bitmapSize, '\0');

@@ -3,6 +3,8 @@
 // What a workflow may ask of the user or tell the main window. The window implements it with
 // dialogs; the command-line companion and the tests implement it without widgets.
 
+#include "Heartbeat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -98,7 +100,8 @@ public:
 
 // A long task's progress for as long as it lives. Step() raises the silent cancel (EAbort) once
 // the user has asked to cancel: the task's own error paths then leave everything as a failed
-// step would, and show nothing.
+// step would, and show nothing. Inside a step, the engine's heartbeat reports the progress again
+// while one large file is encoded or decoded; a cancel asked then is raised at the next step.
 class TProgress {
 public:
     TProgress(TUiPort &ui, const QString &text, qint64 total, bool cancellable = true)
@@ -111,11 +114,15 @@ public:
     TProgress &operator=(const TProgress &) = delete;
     void Step(qint64 done);
     void Next() { Step(++m_done); }
+    // Reports again without moving on, inside a step that takes a while: the window repaints and
+    // hears a cancel.
+    void Tick() { Step(m_done); }
 
 private:
     TUiPort &m_ui;
     bool m_cancellable;
     qint64 m_done = 0;
+    THeartbeat m_heartbeat{[this] { (void)m_ui.Progress(m_done); }};
 };
 
 // Adds the separator that the readers and writers expect at the end of a folder path.

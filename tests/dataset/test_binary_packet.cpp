@@ -2,12 +2,15 @@
 // a packet built from a dataset, change logs and the limits of strings.
 #include "BinaryPacket.h"
 #include "Errors.h"
+#include "Heartbeat.h"
 #include "PacketFormat.h"
 #include "PacketTestUtil.h"
 
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace packettest;
 using packet::DataPacket;
@@ -224,4 +227,29 @@ TEST(BinaryPacket, KeepsWhatAFileHoldsAsItIs)
     EXPECT_NE(bytes.indexOf(QByteArray::fromHex("044C4349440200010009 04")), -1);
 }
 
+// Encoding and decoding a large packet beat for the innermost listener of their own thread: the
+// window repaints inside one large file, and a worker's save never reaches into the window.
+TEST(BinaryPacket, LongLoopsBeatForTheInnermostListenerOfTheirThread)
+{
+    DataPacket p;
+    p.fields.push_back(field("N", TFieldType::ftInteger));
+    for (int i = 0; i < 5000; ++i)
+        p.rows.push_back({packet::rsUnchanged, {QVariant(i)}, {}});
+    int outer = 0;
+    int inner = 0;
+    const THeartbeat listening([&outer] { ++outer; });
+    QByteArray bytes;
+    {
+        const THeartbeat nested([&inner] { ++inner; });
+        bytes = writeBinaryPacket(p);
+    }
+    EXPECT_EQ(inner, 2);   // rows 2048 and 4096
+    EXPECT_EQ(outer, 0);
+    EXPECT_EQ(readBinaryPacket(bytes).rows.size(), 5000u);
+    EXPECT_EQ(outer, 2);
+    std::thread([&p] { (void)writeBinaryPacket(p); }).join();
+    EXPECT_EQ(outer, 2);
+}
+
 } // namespace
+
