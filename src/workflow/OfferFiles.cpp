@@ -42,12 +42,14 @@ QStringList OfferFileNames(const TDmBrief &brief, const TdmPromLookup &lookups)
     return names;
 }
 
-TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups)
+TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken)
 {
     TOfferSnapshot snapshot;
     snapshot.ownedNames = OfferFileNames(brief, lookups);
     const auto take = [&](TovClient &ds, bool plainBinary = false) {
         snapshot.files.push_back({ds.Name, ds.Data(), plainBinary});
+        if (taken)
+            taken();
     };
     // A reference table the package did not carry was never opened: it has nothing to keep.
     for (TovClient *ds : lookups.PackageDataSets())

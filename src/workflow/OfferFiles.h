@@ -38,7 +38,7 @@ struct TOfferSnapshot {
 // Takes the snapshot (interface thread). The reference tables that are open, the four offer
 // datasets (a closed one raises), and the components and version when they are open: a guard
 // forgives a dataset that is not there, never a failed write.
-TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups);
+TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken = {});
 // Encodes and writes the snapshot as one folder write (any thread). Returns the paths written.
 // fileStaged runs after each file is staged; an exception from it leaves the folder as it was.
 QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest = true,

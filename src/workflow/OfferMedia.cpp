@@ -68,29 +68,31 @@ public:
     {
         out = std::make_unique<TFolderWrite>(folder, TFolderWrite::Options{OfferFileNames(brief, lookups), false, {}});
     }
-    void write(TovClient &dataSet)
+    // Each file reports progress once written: one dataset of a large offer takes a while.
+    void write(TovClient &dataSet, TProgress &progress)
     {
         AddDataFile(*out, dataSet.Name, technical ? withoutEarlierVersions(dataSet.Data()) : dataSet.Data());
+        progress.Tick();
     }
     // A guard forgives a component dataset that is closed (a tender without components), never a
     // failed write.
-    void writeComponents()
+    void writeComponents(TProgress &progress)
     {
         for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
             if (ds->Active())
-                write(*ds);
+                write(*ds, progress);
     }
     void writeVersion()
     {
         if (brief.cdsVersion->Active())
             out->AddBytes(brief.cdsVersion->Name, writeBinaryPacket(brief.cdsVersion->Data()));
     }
-    void writeLookups()
+    void writeLookups(TProgress &progress)
     {
         // As in a work file, a reference table the package did not carry has nothing to write.
         for (TovClient *ds : lookups.PackageDataSets())
             if (ds->Active())
-                write(*ds);
+                write(*ds, progress);
     }
     void commit()
     {
@@ -358,18 +360,18 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         // cancel again: the lines must not be lost for a medium that was never written.
         const QString text = writingMedium(u"της οικονομικής προσφοράς"_s, economicFolder);
         TProgress progress(ui, text, 1);
-        medium.write(*brief.cdsProsforesM);
-        medium.write(*brief.cdsSupplier);
+        medium.write(*brief.cdsProsforesM, progress);
+        medium.write(*brief.cdsSupplier, progress);
         progress.Next();
         TProgress whole(ui, text, 0, false);
         deleteUnpricedLines(brief, whole);
-        medium.write(*brief.cdsProsforesD);
-        medium.write(*brief.cdsProsfPapers);
+        medium.write(*brief.cdsProsforesD, whole);
+        medium.write(*brief.cdsProsfPapers, whole);
         whole.Next();
-        medium.writeComponents();
+        medium.writeComponents(whole);
         whole.Next();
         medium.writeVersion();
-        medium.writeLookups();
+        medium.writeLookups(whole);
         medium.commit();
     }
     ui.Hourglass(3000);
@@ -389,17 +391,17 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     {
         const QString text = writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder);
         TProgress progress(ui, text, 1);
-        medium.write(*brief.cdsProsforesM);
-        medium.write(*brief.cdsSupplier);
+        medium.write(*brief.cdsProsforesM, progress);
+        medium.write(*brief.cdsSupplier, progress);
         progress.Next();
         // From here the prices in memory go to zero: the medium is finished before the window
         // takes a cancel again, so that a priced offer is never left half zeroed.
         TProgress zeroing(ui, text, 0, false);
         zeroLinePrices(brief, zeroing);
-        medium.write(*brief.cdsProsforesD);
-        medium.write(*brief.cdsProsfPapers);
+        medium.write(*brief.cdsProsforesD, zeroing);
+        medium.write(*brief.cdsProsfPapers, zeroing);
         if (brief.cdsDiagExart->Active())
-            medium.write(*brief.cdsDiagExart);
+            medium.write(*brief.cdsDiagExart, zeroing);
         zeroing.Next();
         // The spare parts' filter follows the current component; the one in force now comes back.
         const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
@@ -409,10 +411,10 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
             copyTechnicalTexts(brief, zeroing);
         if (brief.cdsProsfEidhAntal->Active())
             zeroSparePartPrices(brief, sparePartsFilter, zeroing);
-        medium.writeComponents();
+        medium.writeComponents(zeroing);
         zeroing.Next();
         medium.writeVersion();
-        medium.writeLookups();
+        medium.writeLookups(zeroing);
         medium.commit();
     }
     ui.Hourglass(3000);

@@ -106,10 +106,10 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
 {
     // A cancel comes before any file lands: the folder stays as it was.
+    // Each file is a step twice: taken from its dataset, then encoded and staged.
     TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
-                       qint64(OfferFileNames(brief, lookups).size()) + 1);
-    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups);
-    progress.Next();
+                       2 * qint64(OfferFileNames(brief, lookups).size()));
+    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); });
     for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
