@@ -471,17 +471,21 @@ int ExportLines(TDmBrief &brief, const QString &fileName, const TRowsDone &progr
         fields.push_back(field);
         columns.push_back({c.title, c.readOnly, isDateField(field)});
     }
+    // Progress counts each line twice: taken from the offer, then written to the file.
     const int count = lines.DisplayRowCount();
     std::vector<std::vector<TSheetCell>> rows(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row) {
         if (progress && row % kRowsPerStep == 0)
-            progress(row, count);
+            progress(row, 2 * count);
         auto &cells = rows[std::size_t(row)];
         cells.reserve(fields.size());
         for (TField *field : fields)
             cells.push_back(cellOf(field, lines.DisplayValue(row, field)));
     }
-    WriteSheetFile(fileName, u"Γραμμές προσφοράς"_s, columns, rows);
+    TSheetProgress written;
+    if (progress)
+        written = [&](double done) { progress(count + int(done * count), 2 * count); };
+    WriteSheetFile(fileName, u"Γραμμές προσφοράς"_s, columns, rows, written);
     return count;
 }
 
@@ -500,7 +504,11 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
         report.problems.push_back({row, column, message});
     };
 
-    std::vector<TSheet> sheets = ReadSheetFile(fileName);
+    // Of the progress, reading the file is the first half and going through its rows the second.
+    TSheetProgress read;
+    if (progress)
+        read = [&progress](double done) { progress(int(done * 1000), 2000); };
+    std::vector<TSheet> sheets = ReadSheetFile(fileName, read);
     TSheet *sheet = nullptr;
     int titleRow = -1;
     for (TSheet &s : sheets) {
@@ -555,7 +563,7 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
     QHash<qint64, int> seen;   // key -> spreadsheet row
     for (int r = titleRow + 1; r < int(sheet->rows.size()); ++r) {
         if (progress && r % kRowsPerStep == 0)
-            progress(r, int(sheet->rows.size()));
+            progress(1000 + int(qint64(r) * 1000 / qint64(sheet->rows.size())), 2000);
         const auto &cells = sheet->rows[std::size_t(r)];
         if (std::all_of(cells.begin(), cells.end(), [](const TSheetCell &c) { return c.IsEmpty(); }))
             continue;

@@ -29,6 +29,10 @@ namespace {
 // The largest sheet the spreadsheet programs make; anything beyond is a damaged or hostile file.
 constexpr int kMaxRows = 1'048'576;
 constexpr int kMaxColumns = 16'384;
+// Progress is told every so many rows; of an .xlsx written, the rows are this share of the work
+// and the closing of the workbook, which packs the file, the rest.
+constexpr std::size_t kRowsPerReport = 1024;
+constexpr double kRowsShare = 0.8;
 // A part of a zip larger than this when unpacked is refused rather than read.
 constexpr qint64 kMaxPartSize = 512LL * 1024 * 1024;
 
@@ -100,6 +104,28 @@ public:
 private:
     QString m_fileName;
     unzFile m_zip = nullptr;
+};
+
+// Reports, every so many elements of an XML part, how far into the part the reader is, as a point
+// of the stretch [from, to] of the whole reading.
+class TPartProgress {
+public:
+    TPartProgress(const TSheetProgress &progress, const QByteArray &part, double from, double to)
+        : m_progress(progress), m_size(double(std::max<qsizetype>(part.size(), 1))), m_from(from), m_to(to)
+    {
+    }
+    void element(const QXmlStreamReader &xml)
+    {
+        if (m_progress && ++m_count % kElementsPerReport == 0)
+            m_progress(m_from + (m_to - m_from) * std::min(1.0, double(xml.characterOffset()) / m_size));
+    }
+
+private:
+    static constexpr int kElementsPerReport = 2048;
+    const TSheetProgress &m_progress;
+    double m_size;
+    double m_from, m_to;
+    int m_count = 0;
 };
 
 void checkXml(const QXmlStreamReader &xml, const QString &fileName, const QString &part)
@@ -244,7 +270,7 @@ QString partPath(const QString &target)
     return QDir::cleanPath(u"xl/"_s + target);
 }
 
-std::vector<TSheet> readXlsx(const QString &fileName)
+std::vector<TSheet> readXlsx(const QString &fileName, const TSheetProgress &progress)
 {
     ZipReader zip(fileName);
 
@@ -290,10 +316,13 @@ std::vector<TSheet> readXlsx(const QString &fileName)
     {
         if (const auto part = zip.Part(u"xl/sharedStrings.xml"_s)) {
             QXmlStreamReader xml(*part);
+            TPartProgress read(progress, *part, 0, 0.4);
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isStartElement() && xml.name() == u"si")
+                if (xml.isStartElement() && xml.name() == u"si") {
                     shared.push_back(readStringItem(xml));
+                    read.element(xml);
+                }
             }
             checkXml(xml, fileName, u"xl/sharedStrings.xml"_s);
         }
@@ -332,6 +361,8 @@ std::vector<TSheet> readXlsx(const QString &fileName)
         TSheet sheet;
         sheet.title = ref.name;
         QXmlStreamReader xml(*part);
+        const double share = 0.6 / double(sheetRefs.size());
+        TPartProgress read(progress, *part, 0.4 + share * double(sheets.size()), 0.4 + share * double(sheets.size() + 1));
         int row = -1, column = -1;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -343,6 +374,7 @@ std::vector<TSheet> readXlsx(const QString &fileName)
                 row = ok ? r - 1 : row + 1;
                 column = -1;
             } else if (xml.name() == u"c") {
+                read.element(xml);
                 int r = row;
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const QString at = attribute(attributes, u"r");
@@ -499,7 +531,7 @@ TSheetCell readOdsCell(QXmlStreamReader &xml)
     return cell;
 }
 
-std::vector<TSheet> readOds(const QString &fileName)
+std::vector<TSheet> readOds(const QString &fileName, const TSheetProgress &progress)
 {
     ZipReader zip(fileName);
     const auto part = zip.Part(u"content.xml"_s);
@@ -507,6 +539,7 @@ std::vector<TSheet> readOds(const QString &fileName)
         notReadable(fileName, u"λείπει το περιεχόμενο (content.xml)."_s);
     std::vector<TSheet> sheets;
     QXmlStreamReader xml(*part);
+    TPartProgress read(progress, *part, 0, 1);
     TSheet *sheet = nullptr;
     int row = 0;
     int depth = 0;   // nested tables (sub-tables) are not sheets
@@ -527,6 +560,7 @@ std::vector<TSheet> readOds(const QString &fileName)
                 row = 0;
             }
         } else if (xml.name() == u"table-row" && sheet && depth == 1) {
+            read.element(xml);
             const int rows = repeatCount(xml, u"number-rows-repeated"_s);
             std::vector<std::pair<int, TSheetCell>> cells;
             int column = 0;
@@ -640,7 +674,7 @@ void replaceFile(const QString &temporary, const QString &target)
 }
 
 void writeCsv(const QString &fileName, const std::vector<TSheetColumn> &columns,
-              const std::vector<std::vector<TSheetCell>> &rows)
+              const std::vector<std::vector<TSheetCell>> &rows, const TSheetProgress &progress)
 {
     QString text;
     text.reserve(qsizetype(rows.size()) * 200 + 1000);
@@ -648,7 +682,10 @@ void writeCsv(const QString &fileName, const std::vector<TSheetColumn> &columns,
     for (const TSheetColumn &c : columns)
         titles << csvField(c.title);
     text += titles.join(u';') + u"\r\n"_s;
-    for (const auto &row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<TSheetCell> &row = rows[r];
+        if (progress && r % kRowsPerReport == 0)
+            progress(double(r) / double(rows.size()));
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c > 0)
                 text += u';';
@@ -672,12 +709,16 @@ void writeCsv(const QString &fileName, const std::vector<TSheetColumn> &columns,
 
 // --- .xlsx writing -----------------------------------------------------------------------------
 
+// A workbook left open by an error is closed, and the file its closing writes goes with the
+// reserved temporary name: nothing is left beside the target.
 struct WorkbookCloser {
     lxw_workbook *workbook;
+    QString temporary;
     ~WorkbookCloser()
     {
         if (workbook)
             workbook_close(workbook);
+        QFile::remove(temporary);
     }
 };
 
@@ -692,7 +733,7 @@ QString safeSheetName(QString title)
 }
 
 void writeXlsx(const QString &fileName, const QString &sheetTitle, const std::vector<TSheetColumn> &columns,
-               const std::vector<std::vector<TSheetCell>> &rows)
+               const std::vector<std::vector<TSheetCell>> &rows, const TSheetProgress &progress)
 {
     // libxlsxwriter writes by name; give it a fresh name beside the target, then move it over.
     QString temporary;
@@ -703,8 +744,8 @@ void writeXlsx(const QString &fileName, const QString &sheetTitle, const std::ve
             throw EFileError(u"Δεν ήταν δυνατό να γραφτεί το αρχείο «%1»."_s.arg(QDir::toNativeSeparators(fileName)));
         temporary = reserve.fileName();
     }
+    WorkbookCloser book{nullptr, temporary};
     const auto fail = [&](const QString &why) {
-        QFile::remove(temporary);
         throw EFileError(u"Δεν ήταν δυνατό να γραφτεί το αρχείο «%1»: %2"_s.arg(QDir::toNativeSeparators(fileName), why));
     };
 
@@ -724,7 +765,7 @@ void writeXlsx(const QString &fileName, const QString &sheetTitle, const std::ve
     const QByteArray path = QFile::encodeName(temporary);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    WorkbookCloser book{workbook_new_opt(path.constData(), &options)};
+    book.workbook = workbook_new_opt(path.constData(), &options);
     if (!book.workbook)
         fail(u"δεν δημιουργείται το βιβλίο εργασίας."_s);
     const QByteArray name = safeSheetName(sheetTitle).toUtf8();
@@ -756,6 +797,8 @@ void writeXlsx(const QString &fileName, const QString &sheetTitle, const std::ve
         worksheet_write_string(sheet, 0, col, t.constData(), title);
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (progress && r % kRowsPerReport == 0)
+            progress(kRowsShare * double(r) / double(rows.size()));
         const lxw_row_t row = lxw_row_t(r + 1);
         for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c) {
             const TSheetCell &cell = rows[r][c];
@@ -802,6 +845,7 @@ void writeXlsx(const QString &fileName, const QString &sheetTitle, const std::ve
     if (closed != LXW_NO_ERROR)
         fail(QString::fromUtf8(lxw_strerror(closed)));
     replaceFile(temporary, fileName);
+    book.temporary.clear();
 }
 
 } // namespace
@@ -852,7 +896,7 @@ QString DecodeCsvText(const QByteArray &bytes)
     return decodeCp1253(bytes);
 }
 
-TSheet ParseCsvText(const QString &input)
+TSheet ParseCsvText(const QString &input, const TSheetProgress &progress)
 {
     TSheet sheet;
     QStringView text(input);
@@ -883,6 +927,11 @@ TSheet ParseCsvText(const QString &input)
         row.clear();
         any = false;
     };
+    const auto rowEnded = [&](qsizetype at) {
+        endRow();
+        if (progress && sheet.rows.size() % kRowsPerReport == 0)
+            progress(double(at) / double(text.size()));
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (quoted) {
@@ -906,7 +955,7 @@ TSheet ParseCsvText(const QString &input)
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            endRow();
+            rowEnded(i);
         } else {
             field += c;
         }
@@ -916,16 +965,16 @@ TSheet ParseCsvText(const QString &input)
     return sheet;
 }
 
-std::vector<TSheet> ReadSheetFile(const QString &fileName)
+std::vector<TSheet> ReadSheetFile(const QString &fileName, const TSheetProgress &progress)
 {
     const QFileInfo info(fileName);
     if (!info.isFile())
         throw EFileError(u"Το αρχείο «%1» δεν υπάρχει."_s.arg(QDir::toNativeSeparators(fileName)));
     const QString suffix = info.suffix().toLower();
     if (suffix == u"xlsx")
-        return readXlsx(fileName);
+        return readXlsx(fileName, progress);
     if (suffix == u"ods")
-        return readOds(fileName);
+        return readOds(fileName, progress);
     if (suffix == u"csv") {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -933,7 +982,7 @@ std::vector<TSheet> ReadSheetFile(const QString &fileName)
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw EFileError(u"Σφάλμα κατά την ανάγνωση του αρχείου «%1»."_s.arg(QDir::toNativeSeparators(fileName)));
-        TSheet sheet = ParseCsvText(DecodeCsvText(bytes));
+        TSheet sheet = ParseCsvText(DecodeCsvText(bytes), progress);
         sheet.title = info.completeBaseName();
         return {std::move(sheet)};
     }
@@ -941,13 +990,13 @@ std::vector<TSheet> ReadSheetFile(const QString &fileName)
 }
 
 void WriteSheetFile(const QString &fileName, const QString &sheetTitle, const std::vector<TSheetColumn> &columns,
-                    const std::vector<std::vector<TSheetCell>> &rows)
+                    const std::vector<std::vector<TSheetCell>> &rows, const TSheetProgress &progress)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == u"xlsx")
-        writeXlsx(fileName, sheetTitle, columns, rows);
+        writeXlsx(fileName, sheetTitle, columns, rows, progress);
     else if (suffix == u"csv")
-        writeCsv(fileName, columns, rows);
+        writeCsv(fileName, columns, rows, progress);
     else
         throw EFileError(u"Το αρχείο «%1» πρέπει να τελειώνει σε .xlsx ή .csv."_s.arg(QDir::toNativeSeparators(fileName)));
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // One cell as the spreadsheet stores it.
@@ -37,16 +38,21 @@ struct TSheet {
     void SpreadMerges(int firstRow);
 };
 
+// Told now and then how far the reading or writing of a sheet file is, from 0 to 1: the window
+// repaints there and hears a cancel. An exception from it stops the work, and a file being
+// written is then not written at all.
+using TSheetProgress = std::function<void(double done)>;
+
 // Reads every sheet of a .xlsx, .ods or .csv file (by its extension; a .csv is one sheet). Raises
 // EFileError with a Greek message on a file that cannot be opened or is not such a file.
-std::vector<TSheet> ReadSheetFile(const QString &fileName);
+std::vector<TSheet> ReadSheetFile(const QString &fileName, const TSheetProgress &progress = {});
 // The kinds of file ReadSheetFile takes, by extension.
 bool IsSheetFileName(const QString &fileName);
 
 // The parts of a .csv file on their own, for tests: text as read (byte-order mark, or valid UTF-8,
 // otherwise Windows Greek), then fields (either separator, quotes, line breaks inside quotes).
 QString DecodeCsvText(const QByteArray &bytes);
-TSheet ParseCsvText(const QString &text);
+TSheet ParseCsvText(const QString &text, const TSheetProgress &progress = {});
 
 // A column of a sheet being written.
 struct TSheetColumn {
@@ -61,7 +67,7 @@ struct TSheetColumn {
 // UTF-8 with a byte-order mark, ';' between fields, decimal comma, dates dd/mm/yyyy, quotes where
 // needed. The file is written whole or not at all.
 void WriteSheetFile(const QString &fileName, const QString &sheetTitle, const std::vector<TSheetColumn> &columns,
-                    const std::vector<std::vector<TSheetCell>> &rows);
+                    const std::vector<std::vector<TSheetCell>> &rows, const TSheetProgress &progress = {});
 
 // A number as text with a decimal comma, no grouping, as short as reads back the same.
 QString GreekNumberText(double value);

@@ -336,7 +336,11 @@ namespace {
 int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSeparator,
                     const TImportProgress &progress)
 {
-    const std::vector<TSheet> sheets = ReadSheetFile(file);
+    // Reading the file is the first half of the progress, its rows the second.
+    TSheetProgress read;
+    if (progress)
+        read = [&progress](double done) { progress(0, done / 2); };
+    const std::vector<TSheet> sheets = ReadSheetFile(file, read);
     if (sheets.empty())
         return 0;
     TControlsGuard quiet(catalogue);
@@ -365,7 +369,7 @@ int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSepa
         AddSupplDataLine(columns.join(u'\t'), catalogue, decimalSeparator);
         ++count;
         if (progress)
-            progress(count, double(i + 1) / double(rows.size()));
+            progress(count, 0.5 + double(i + 1) / double(rows.size()) / 2);
     }
     return count;
 }

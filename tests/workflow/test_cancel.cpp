@@ -191,48 +191,56 @@ TEST_F(Cancel, MediaAreWrittenWholeOrNotAtAllAndPricesAreNeverLeftHalfZeroed)
 TEST_F(Cancel, SpreadsheetExportWritesNothingImportPutsEveryLineBack)
 {
     readTender(700, false);
-    for (int i = 0; i < 700; ++i)
-        priceLine(i, 5.0);
-    const QString sheet = dir.filePath(QStringLiteral("lines.csv"));
-    const auto exportLines = [&] {
-        QFile::remove(sheet);
-        ui.files.clear();
-        ui.files.push_back(sheet);
-        ExportLinesToSheet(ui, *brief);
-    };
-    const int exportCalls = progressCallsOf(exportLines);
-    ASSERT_TRUE(QFileInfo::exists(sheet));
-    const QByteArray exported = [&] {
-        QFile f(sheet);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    cancelAtEveryStep(exportCalls, exportLines, [&](bool stopped) {
-        ASSERT_TRUE(stopped);
-        EXPECT_FALSE(QFileInfo::exists(sheet));
-    });
+    const QString folder = dir.filePath(QStringLiteral("sheets"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"lines.csv", "lines.xlsx"}) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 700; ++i)
+            priceLine(i, 5.0);
+        const QString sheet = QDir(folder).filePath(QLatin1String(name));
+        const auto exportLines = [&] {
+            QFile::remove(sheet);
+            ui.files.clear();
+            ui.files.push_back(sheet);
+            ExportLinesToSheet(ui, *brief);
+        };
+        const int exportCalls = progressCallsOf(exportLines);
+        ASSERT_TRUE(QFileInfo::exists(sheet));
+        const QByteArray exported = [&] {
+            QFile f(sheet);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        // Nothing at all is left in the folder: neither the file nor a half-written one beside it.
+        cancelAtEveryStep(exportCalls, exportLines, [&](bool stopped) {
+            ASSERT_TRUE(stopped);
+            const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        });
 
-    // The sheet holds the prices of 5; the offer now has others, which the import would undo.
-    {
-        QFile f(sheet);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(exported);
+        // The sheet holds the prices of 5; the offer now has others, which the import would undo.
+        {
+            QFile f(sheet);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(exported);
+        }
+        for (int i = 0; i < 700; ++i)
+            priceLine(i, 7.0);
+        const std::string repriced = contents(*brief->cdsProsforesD);
+        const auto importLines = [&] {
+            ui.files.clear();
+            ui.files.push_back(sheet);
+            ui.previewAnswers = {true};
+            ImportLinesFromSheet(ui, *brief, *lookups);
+        };
+        const int importCalls = progressCallsOf(importLines);
+        EXPECT_NE(contents(*brief->cdsProsforesD), repriced);
+        for (int i = 0; i < 700; ++i)
+            priceLine(i, 7.0);
+        ASSERT_EQ(contents(*brief->cdsProsforesD), repriced);
+        cancelAtEveryStep(importCalls, importLines, [&](bool stopped) {
+            ASSERT_TRUE(stopped);
+            EXPECT_EQ(contents(*brief->cdsProsforesD), repriced);
+        });
+        QFile::remove(sheet);
     }
-    for (int i = 0; i < 700; ++i)
-        priceLine(i, 7.0);
-    const std::string repriced = contents(*brief->cdsProsforesD);
-    const auto importLines = [&] {
-        ui.files.clear();
-        ui.files.push_back(sheet);
-        ui.previewAnswers = {true};
-        ImportLinesFromSheet(ui, *brief, *lookups);
-    };
-    const int importCalls = progressCallsOf(importLines);
-    EXPECT_NE(contents(*brief->cdsProsforesD), repriced);
-    for (int i = 0; i < 700; ++i)
-        priceLine(i, 7.0);
-    ASSERT_EQ(contents(*brief->cdsProsforesD), repriced);
-    cancelAtEveryStep(importCalls, importLines, [&](bool stopped) {
-        ASSERT_TRUE(stopped);
-        EXPECT_EQ(contents(*brief->cdsProsforesD), repriced);
-    });
 }
