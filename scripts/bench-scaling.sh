@@ -2,7 +2,7 @@
 # Every workflow at 1,000, 10,000 and 50,000 composite lines: builds the benchmark, runs each
 # measurement five times and prints a Markdown table of medians (wall and CPU time, peak memory
 # during the work and its rise above what was held before) with the growth from 10,000 to 50,000
-# lines. Usage: scripts/bench-scaling.sh [BUILD_DIR] [extra benchmark options, e.g. a filter].
+# lines and, at 50,000 lines, the longest stretch without a progress report. Usage: scripts/bench-scaling.sh [BUILD_DIR] [extra benchmark options, e.g. a filter].
 # LYSSOR_BENCH_REPETITIONS changes the number of runs. The raw results stay in
 # BUILD_DIR/bench-scaling.json.
 set -euo pipefail
@@ -32,20 +32,20 @@ for r in runs:
         name += " " + r["label"]
     unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[r["time_unit"]]
     rows.setdefault(name, {})[lines] = (r["real_time"] * unit, r["cpu_time"] * unit,
-                                        r.get("peak_MB", 0), r.get("rise_MB", 0))
+                                        r.get("peak_MB", 0), r.get("rise_MB", 0), r.get("stall_ms"))
 
 def ms(v):
     return f"{v:,.0f}" if v >= 10 else f"{v:.1f}"
 
 sizes = [1000, 10000, 50000]
 print("| workflow | " + " | ".join(f"{s:,} lines: ms (CPU ms), peak MB (rise)" for s in sizes)
-      + " | time 10k→50k: wall (CPU) | rise 10k→50k |")
-print("|---|" + "---|" * (len(sizes) + 2))
+      + " | time 10k→50k: wall (CPU) | rise 10k→50k | longest stall at 50k: ms |")
+print("|---|" + "---|" * (len(sizes) + 3))
 for name, by in rows.items():
     cells = []
     for s in sizes:
         if s in by:
-            t, c, p, d = by[s]
+            t, c, p, d = by[s][:4]
             cells.append(f"{ms(t)} ({ms(c)}), {p:,.0f} ({d:,.0f})")
         else:
             cells.append("–")
@@ -54,5 +54,7 @@ for name, by in rows.items():
         growth = f"{by[50000][0] / by[10000][0]:.2f}× ({by[50000][1] / by[10000][1]:.2f}×)"
         if by[10000][3] > 0.5:
             rise = f"{by[50000][3] / by[10000][3]:.2f}×"
-    print(f"| {name} | " + " | ".join(cells) + f" | {growth} | {rise} |")
+    stall = by.get(50000, (None,) * 5)[4]
+    stall = ms(stall) if stall is not None else "–"
+    print(f"| {name} | " + " | ".join(cells) + f" | {growth} | {rise} | {stall} |")
 EOF

@@ -2,7 +2,9 @@
 // parts per line on average), so that growth with the size of an offer shows at a glance. Each
 // benchmark reports, beside the time, the process's peak resident memory during the timed work
 // (peak_MB) and how far that peak rose above the memory held when the work began (rise_MB): the
-// peak is reset before each run. Run through scripts/bench-scaling.sh, which prints the table.
+// peak is reset before each run. Workflows that report progress also give the longest stretch
+// between two reports (stall_ms): how long the window would go without repainting or hearing
+// Cancel. Run through scripts/bench-scaling.sh, which prints the table.
 #include "BriefData.h"
 #include "Cp1253.h"
 #include "DataModules.h"
@@ -28,6 +30,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -54,7 +58,42 @@ void resetPeak()
         clear.write("5");
 }
 
-// Resets the peak when built; report() puts the peak and its rise above the start in the counters.
+// The longest stretch without a progress report, the start of the work to the first report and
+// the last one to the end included; reported only by work that reports progress at all.
+class StallWatch {
+public:
+    void start()
+    {
+        m_last = Clock::now();
+        m_longest = 0;
+        m_ticks = 0;
+    }
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+        ++m_ticks;
+    }
+    void report(benchmark::State &state)
+    {
+        if (m_ticks == 0)
+            return;
+        tick();
+        state.counters["stall_ms"] = m_longest;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_last;
+    double m_longest = 0;
+    int m_ticks = 0;
+};
+
+StallWatch stall;
+
+// Resets the peak and the stall watch when built; report() puts the peak, its rise above the
+// start and the longest stall in the counters.
 class MemoryWatch {
 public:
     MemoryWatch()
@@ -63,12 +102,14 @@ public:
         malloc_trim(0);
         resetPeak();
         m_start = statusMb("VmRSS");
+        stall.start();
     }
     void report(benchmark::State &state) const
     {
         const double peak = statusMb("VmHWM");
         state.counters["peak_MB"] = peak;
         state.counters["rise_MB"] = peak - m_start;
+        stall.report(state);
     }
 
 private:
@@ -94,7 +135,16 @@ public:
     void SetOfferSaved(bool) override {}
     void SetCompositeTender(bool) override {}
     TAnswer Ask(const QString &, unsigned) override { return Yes; }
+    void BeginProgress(const QString &, qint64, bool) override { stall.tick(); }
+    bool Progress(qint64) override
+    {
+        stall.tick();
+        return true;
+    }
+    void EndProgress() override { stall.tick(); }
 };
+
+const auto ticked = [](int, int) { stall.tick(); };
 
 // Three spare parts per line, given to its components in turn, priced and with VAT.
 void addSpareParts(TDmBrief &brief)
@@ -280,9 +330,10 @@ void BM_ReportToPdf(benchmark::State &state)
     TDtmreport reports(DmBrief);
     const QString pdf = o.dir.filePath(QStringLiteral("report.pdf"));
     std::size_t pages = 0;
+    reports.OnProgress = [](qint64, qint64) { stall.tick(); };
     reports.OnPreview = [&](const TRptDocument &doc) {
         pages = doc.pages.size();
-        WriteReportPdf(doc, pdf);
+        WriteReportPdf(doc, pdf, ticked);
     };
     for (auto _ : state) {
         MemoryWatch memory;
@@ -337,7 +388,7 @@ void BM_CatalogueImport(benchmark::State &state)
         LoadSupplData(*DmBrief->cdsSupplData, {});
         MemoryWatch memory;
         state.ResumeTiming();
-        ImportSupplDataFile(*DmBrief->cdsSupplData, file, u',');
+        ImportSupplDataFile(*DmBrief->cdsSupplData, file, u',', [](int, double) { stall.tick(); });
         state.PauseTiming();
         memory.report(state);
         DestroyDataModules();
@@ -354,7 +405,7 @@ void BM_SheetExport(benchmark::State &state)
     const QString sheet = o.dir.filePath(QStringLiteral("lines.xlsx"));
     for (auto _ : state) {
         MemoryWatch memory;
-        ExportLines(*DmBrief, sheet);
+        ExportLines(*DmBrief, sheet, ticked);
         state.PauseTiming();
         memory.report(state);
         state.ResumeTiming();
@@ -377,7 +428,7 @@ void BM_SheetImport(benchmark::State &state)
         o.reload();
         MemoryWatch memory;
         state.ResumeTiming();
-        ApplyLineImport(*DmBrief, PlanLineImport(*DmBrief, *dmPromLookup, sheet));
+        ApplyLineImport(*DmBrief, PlanLineImport(*DmBrief, *dmPromLookup, sheet, ticked), ticked);
         state.PauseTiming();
         memory.report(state);
         state.ResumeTiming();
