@@ -504,7 +504,8 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
         report.problems.push_back({row, column, message});
     };
 
-    // Of the progress, reading the file is the first half and going through its rows the second.
+    // Of the progress, reading the file is the first half; going through its rows and trying the
+    // changes on a copy of the lines share the second.
     TSheetProgress read;
     if (progress)
         read = [&progress](double done) { progress(int(done * 1000), 2000); };
@@ -563,7 +564,7 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
     QHash<qint64, int> seen;   // key -> spreadsheet row
     for (int r = titleRow + 1; r < int(sheet->rows.size()); ++r) {
         if (progress && r % kRowsPerStep == 0)
-            progress(1000 + int(qint64(r) * 1000 / qint64(sheet->rows.size())), 2000);
+            progress(1000 + int(qint64(r) * 500 / qint64(sheet->rows.size())), 2000);
         const auto &cells = sheet->rows[std::size_t(r)];
         if (std::all_of(cells.begin(), cells.end(), [](const TSheetCell &c) { return c.IsEmpty(); }))
             continue;
@@ -614,7 +615,12 @@ TLineImport PlanLineImport(TDmBrief &brief, TdmPromLookup &lookups, const QStrin
         TDmBrief trial(lookups);
         trial.cdsProsforesD->SetData(changedLines(lines, plan));
         TControlsGuard quiet(*trial.cdsProsforesD);
-        setValues(*trial.cdsProsforesD, plan, &report.problems);
+        TRowsDone tried;
+        if (progress) {
+            progress(1500, 2000);
+            tried = [&progress](int done, int total) { progress(1500 + int(qint64(done) * 500 / total), 2000); };
+        }
+        setValues(*trial.cdsProsforesD, plan, &report.problems, tried);
     }
     std::stable_sort(report.problems.begin(), report.problems.end(),
                      [](const TSheetProblem &a, const TSheetProblem &b) { return a.row < b.row; });
