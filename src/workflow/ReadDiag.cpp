@@ -96,12 +96,15 @@ void PrepareProsfPapers(TDmBrief &brief)
     } else {
         // Every record goes, also those that the current supplier's filter hides: otherwise the
         // documents of the previous offer would stay hidden in memory and reach the new files.
+        // Their deletions go too: kept in the change log, the previous offer's documents would
+        // reach every later file as deleted rows, more with each reload of the session.
         TControlsGuard heldBack(papers);
         const bool filtered = papers.Filtered();
         papers.SetFiltered(false);
         papers.First();
         while (!papers.Eof())
             papers.Delete();
+        papers.MergeChangeLog();
         papers.SetFiltered(filtered);
     }
 }

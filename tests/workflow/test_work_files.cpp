@@ -240,6 +240,10 @@ TEST_F(WorkFilesReload, RepeatedSaveAndReloadKeepsTheDocumentsAsTheyWere)
     }
     EXPECT_EQ(static_cast<int>(brief->cdsProsfPapers->AllRecords().size()), documents);
     EXPECT_EQ(brief->cdsProsfPapers->RecordCount(), documents);
+    // The file holds the documents and nothing of the earlier rounds' (no deleted rows).
+    TovClient saved;
+    saved.LoadDataFile(saveTo(QStringLiteral("work")) + brief->cdsProsfPapers->Name);
+    EXPECT_EQ(saved.Data().rows.size(), std::size_t(documents));
 }
 
 // The question before the offer in memory is replaced, through the reload's own command.
