@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <string>
 #include <utility>
@@ -387,56 +386,68 @@ void TDmBrief::RenumberLines()
     // the lines of that key, which numbering does not change.
     const QString currentKey = orderKey();
     int currentOrdinal = 0;
-    QVariant currentItemNo = itemNo->AsVariant(), currentItem = item->AsVariant(), currentNumber;
+    QVariant currentItemNo = itemNo->AsVariant(), currentItem = item->AsVariant(), currentNumber = number->AsVariant();
     {
         const int currentRecNo = lines.RecNo();
-        // The new numbers, worked out over the lines in index order as it stands now.
-        QHash<QString, std::deque<int>> numbers;   // per order key, in index order
         const QScopedValueRollback walking(m_walkingLines, true);
-        QString k;
-        int n = 1;
-        for (lines.First(); !lines.Eof(); lines.Next()) {
-            const QString s = item->AsString();
-            int value;
-            if (k.isEmpty()) {
-                value = 1;
-                k = s;
-            } else if (s == k) {
-                value = ++n;
-            } else {
-                value = 1;
-                n = 1;
-                k = s;
+        // The new numbers over the lines in index order as it stands now: each item's lines
+        // count from 1.
+        const auto numberInIndexOrder = [&](const auto &eachLine) {
+            QString k;
+            int n = 1;
+            for (lines.First(); !lines.Eof(); lines.Next()) {
+                const QString s = item->AsString();
+                if (k.isEmpty() || s != k) {
+                    n = 1;
+                    k = s;
+                } else {
+                    ++n;
+                }
+                eachLine(n);
             }
-            std::deque<int> &sameKey = numbers[orderKey()];
-            if (lines.RecNo() == currentRecNo)
-                currentOrdinal = static_cast<int>(sameKey.size());
-            sameKey.push_back(value);
-        }
-        int seenOfCurrentKey = 0;
+        };
+        // Usually every line has its number already (each save numbers them): then nothing
+        // changes, the order stays and the current line keeps its number.
+        bool changes = false;
+        numberInIndexOrder([&](int value) { changes = changes || number->IsNull() || number->AsInteger() != value; });
+        if (changes) {
+            currentNumber = QVariant();
+            // Per order key, the new numbers in index order, and how many of them are given.
+            struct Pending {
+                std::vector<int> values;
+                std::size_t given = 0;
+            };
+            QHash<QString, Pending> numbers;
+            numberInIndexOrder([&](int value) {
+                Pending &sameKey = numbers[orderKey()];
+                if (lines.RecNo() == currentRecNo)
+                    currentOrdinal = static_cast<int>(sameKey.values.size());
+                sameKey.values.push_back(value);
+            });
+            int seenOfCurrentKey = 0;
 
-        // A new number can move a line past others in index order, so the numbers are given
-        // in natural order, which numbering does not change. Lines with the same order key keep
-        // natural order among themselves in the index, which pairs each line with its number.
-        OrderRestorer order(lines);
-        lines.SetIndexFieldNames(QString());
-        lines.SetIndexName(QString());
-        for (lines.First(); !lines.Eof(); lines.Next()) {
-            const QString key = orderKey();
-            std::deque<int> &pending = numbers[key];
-            if (pending.empty())
-                continue;
-            const int value = pending.front();
-            pending.pop_front();
-            if (key == currentKey && seenOfCurrentKey++ == currentOrdinal)
-                currentNumber = value;
-            // A line that keeps its number is left alone: every edit adds a version of the line
-            // to the change log, and the work-file save numbers the lines each time.
-            if (!number->IsNull() && number->AsInteger() == value)
-                continue;
-            lines.Edit();
-            number->SetAsInteger(value);
-            lines.Post();
+            // A new number can move a line past others in index order, so the numbers are given
+            // in natural order, which numbering does not change. Lines with the same order key keep
+            // natural order among themselves in the index, which pairs each line with its number.
+            OrderRestorer order(lines);
+            lines.SetIndexFieldNames(QString());
+            lines.SetIndexName(QString());
+            for (lines.First(); !lines.Eof(); lines.Next()) {
+                const QString key = orderKey();
+                Pending &pending = numbers[key];
+                if (pending.given == pending.values.size())
+                    continue;
+                const int value = pending.values[pending.given++];
+                if (key == currentKey && seenOfCurrentKey++ == currentOrdinal)
+                    currentNumber = value;
+                // A line that keeps its number is left alone: every edit adds a version of the line
+                // to the change log.
+                if (!number->IsNull() && number->AsInteger() == value)
+                    continue;
+                lines.Edit();
+                number->SetAsInteger(value);
+                lines.Post();
+            }
         }
     }
     if (currentNumber.isNull()
