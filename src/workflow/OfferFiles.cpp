@@ -42,12 +42,43 @@ QStringList OfferFileNames(const TDmBrief &brief, const TdmPromLookup &lookups)
     return names;
 }
 
-TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken)
+QByteArray TEncodedFiles::Bytes(TovClient &dataSet)
+{
+    if (const QByteArray *kept = Find(dataSet))
+        return *kept;
+    QByteArray bytes = containerBytes(dataSet.Data(), clFastest);
+    Keep(dataSet, bytes);
+    return bytes;
+}
+
+void TEncodedFiles::Keep(const TovClient &dataSet, QByteArray bytes)
+{
+    m_entries.insert_or_assign(&dataSet, Entry{dataSet.DataStamp(), std::move(bytes)});
+}
+
+const QByteArray *TEncodedFiles::Find(const TovClient &dataSet) const
+{
+    const auto found = m_entries.find(&dataSet);
+    return found != m_entries.end() && found->second.stamp == dataSet.DataStamp() ? &found->second.bytes : nullptr;
+}
+
+TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken,
+                                 const TEncodedFiles *encoded)
 {
     TOfferSnapshot snapshot;
     snapshot.ownedNames = OfferFileNames(brief, lookups);
     const auto take = [&](TovClient &ds, bool plainBinary = false) {
-        snapshot.files.push_back({ds.Name, ds.Data(), plainBinary});
+        // A pending edit is posted before the stamp is compared, as Data() would post it; a closed
+        // dataset goes to Data(), which raises.
+        const QByteArray *kept = nullptr;
+        if (encoded && !plainBinary && ds.Active()) {
+            ds.CheckBrowseMode();
+            kept = encoded->Find(ds);
+        }
+        if (kept)
+            snapshot.files.push_back({ds.Name, {}, false, *kept});
+        else
+            snapshot.files.push_back({ds.Name, ds.Data(), plainBinary, {}});
         if (taken)
             taken();
     };
@@ -76,7 +107,9 @@ QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &fold
 {
     TFolderWrite write(folder, {snapshot.ownedNames, manifest, saveId});
     for (const TOfferSnapshot::File &f : snapshot.files) {
-        if (f.plainBinary)
+        if (!f.encoded.isNull())
+            write.AddBytes(f.name, f.encoded);
+        else if (f.plainBinary)
             write.AddBytes(f.name, writeBinaryPacket(f.packet));
         else
             AddDataFile(write, f.name, f.packet);

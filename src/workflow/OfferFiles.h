@@ -11,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class TDmBrief;
@@ -24,12 +27,34 @@ class TUiPort;
 // components and the version. The files of these names that a new save does not write go.
 QStringList OfferFileNames(const TDmBrief &brief, const TdmPromLookup &lookups);
 
+// The container files of datasets as one workflow encoded them, each kept with the data stamp
+// of its dataset at the time: a dataset written again before it changes (a medium, then its
+// archive copy) takes the same bytes instead of being encoded again.
+class TEncodedFiles {
+public:
+    // The container bytes of the dataset as it is now (a pending edit posted first): the kept
+    // ones while its stamp is unchanged, freshly encoded otherwise.
+    QByteArray Bytes(TovClient &dataSet);
+    // The kept bytes when they are still the dataset's; null otherwise.
+    const QByteArray *Find(const TovClient &dataSet) const;
+    // Keeps bytes encoded elsewhere from the dataset's packet as it is now.
+    void Keep(const TovClient &dataSet, QByteArray bytes);
+
+private:
+    struct Entry {
+        quint64 stamp = 0;
+        QByteArray bytes;
+    };
+    std::unordered_map<const TovClient *, Entry> m_entries;
+};
+
 // The offer's datasets as a work-file save writes them, in its order.
 struct TOfferSnapshot {
     struct File {
         QString name;
         packet::DataPacket packet;
         bool plainBinary = false;   // the version record: a plain binary packet, no container
+        QByteArray encoded;         // when not null, the container file already encoded; no packet
     };
     std::vector<File> files;
     QStringList ownedNames;         // OfferFileNames at the time of the snapshot
@@ -37,8 +62,10 @@ struct TOfferSnapshot {
 
 // Takes the snapshot (interface thread). The reference tables that are open, the four offer
 // datasets (a closed one raises), and the components and version when they are open: a guard
-// forgives a dataset that is not there, never a failed write.
-TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken = {});
+// forgives a dataset that is not there, never a failed write. A dataset whose container bytes
+// `encoded` still holds takes those.
+TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken = {},
+                                 const TEncodedFiles *encoded = nullptr);
 // Encodes and writes the snapshot as one folder write (any thread). Returns the paths written.
 // fileStaged runs after each file is staged; an exception from it leaves the folder as it was.
 QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest = true,

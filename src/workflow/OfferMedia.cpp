@@ -33,9 +33,12 @@ namespace {
 // carry the prices that the zeroing replaced. Records added since the offer was read stay marked
 // as inserted, with their entries in the log, so that the office's software receives the same
 // records as it would from the full log.
-packet::DataPacket withoutEarlierVersions(packet::DataPacket p)
+packet::DataPacket withoutEarlierVersions(const packet::DataPacket &data)
 {
-    p.rows = currentRows(p);
+    packet::DataPacket p;
+    p.fields = data.fields;
+    p.properties = data.properties;
+    p.rows = currentRows(data);
     QList<qint64> log;
     for (std::size_t i = 0; i < p.rows.size(); ++i) {
         packet::Row &row = p.rows[i];
@@ -68,10 +71,21 @@ public:
     {
         out = std::make_unique<TFolderWrite>(folder, TFolderWrite::Options{OfferFileNames(brief, lookups), false, {}});
     }
-    // Each file reports progress once written: one dataset of a large offer takes a while.
+    // Each file reports progress once written: one dataset of a large offer takes a while. The
+    // work-file form of each dataset is kept for the archive copy and the other medium, which
+    // write it again unless it changes meanwhile. A dataset without a pending change log is its
+    // own technical form.
     void write(TovClient &dataSet, TProgress &progress)
     {
-        AddDataFile(*out, dataSet.Name, technical ? withoutEarlierVersions(dataSet.Data()) : dataSet.Data());
+        if (dataSet.Active())
+            dataSet.CheckBrowseMode();
+        if (technical && dataSet.ChangeCount() != 0) {
+            const packet::DataPacket data = dataSet.Data();
+            AddDataFile(*out, dataSet.Name, withoutEarlierVersions(data));
+            encoded.Keep(dataSet, containerBytes(data, clFastest));
+        } else {
+            out->AddBytes(dataSet.Name, encoded.Bytes(dataSet));
+        }
         progress.Tick();
     }
     // A guard forgives a component dataset that is closed (a tender without components), never a
@@ -108,6 +122,7 @@ public:
     QString folder;
     bool technical = false;
     std::unique_ptr<TFolderWrite> out;
+    TEncodedFiles encoded;
 };
 
 // `what` names the medium in the chooser's caption, `replacing` in the question before its files
@@ -377,7 +392,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     ui.Hourglass(3000);
     SavesFolder = SavesFolderOikonomiki;
     QString economicCopy;
-    SaveWorkFile(ui, brief, lookups, &economicCopy);
+    SaveWorkFile(ui, brief, lookups, &economicCopy, &medium.encoded);
     ui.SetStatusText(mediumWritten(u"Γράφτηκε η οικονομική δισκέτα"_s, {economicFolder}, {economicCopy}));
 
     // Technical medium.
@@ -420,7 +435,7 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     ui.Hourglass(3000);
     SavesFolder = SavesFolderTexniki;
     QString technicalCopy;
-    SaveWorkFile(ui, brief, lookups, &technicalCopy);
+    SaveWorkFile(ui, brief, lookups, &technicalCopy, &medium.encoded);
     NoteOfferSaved(brief);
     ui.SetOfferSaved(true);
     ui.SetStatusText(mediumWritten(u"Γράφτηκαν η οικονομική και η τεχνική δισκέτα"_s,

@@ -103,18 +103,20 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
                 throw EDatabaseError(message);
 }
 
-void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder)
+void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
+                    const TEncodedFiles *encoded)
 {
     // A cancel comes before any file lands: the folder stays as it was.
     // Each file is a step twice: taken from its dataset, then encoded and staged.
     TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
                        2 * qint64(OfferFileNames(brief, lookups).size()));
-    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); });
+    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); }, encoded);
     for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
 
-bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo)
+bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo,
+                  const TEncodedFiles *encoded)
 {
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())
@@ -153,7 +155,7 @@ bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString 
     if ((archive || !HasFolderManifest(folder))
         && !MayWriteOver(ui, folder, OfferFileNames(brief, lookups), u"την αποθηκευμένη προσφορά"_s))
         return false;
-    WriteWorkFiles(ui, brief, lookups, folder);
+    WriteWorkFiles(ui, brief, lookups, folder, encoded);
     ui.Hourglass(3000);
     NoteOfferSaved(brief);
     ui.SetOfferSaved(true);

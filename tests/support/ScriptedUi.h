@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ScriptedUi : public TUiPort {
@@ -39,6 +40,9 @@ public:
     int cancelAtProgress = 0;
     bool cancelPressed = false;
 
+    // Runs as each chooser opens, before it answers: what the user might do meanwhile.
+    std::function<void(const TChooserRequest &)> onChooseFolder;
+
     void answerFolder(const QString &folder) { folders.push_back(TChooserAnswer{folder, {}}); }
 
     void BeginProgress(const QString &text, qint64, bool cancellable) override
@@ -65,6 +69,8 @@ public:
     std::optional<TChooserAnswer> ChooseFolder(const TChooserRequest &request) override
     {
         requests.push_back(request);
+        if (onChooseFolder)
+            onChooseFolder(request);
         if (folders.empty()) {
             ADD_FAILURE() << "unexpected folder chooser";
             return std::nullopt;

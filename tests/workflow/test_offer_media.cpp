@@ -207,6 +207,48 @@ TEST_F(OfferMedia, EachMediumAndItsArchiveReloadToTheSameOffer)
     }
 }
 
+// A medium's files are encoded once and written again for its archive copy, unless the dataset
+// changed in between: a change made while the archive's chooser is open reaches the archive and
+// no medium written before it.
+TEST_F(OfferMedia, ArchiveCopyCarriesWhatChangedAfterItsMedium)
+{
+    prepare();
+    TovClient &supplier = *brief->cdsSupplier;
+    TovClient *table = lookups->PackageDataSets().front();
+    ASSERT_TRUE(table->Active());
+    TField *text = nullptr;
+    for (int i = 0; i < table->FieldCount() && !text; ++i)
+        if (table->Fields(i)->DataType() == TFieldType::ftString && table->Fields(i)->IsStored())
+            text = table->Fields(i);
+    ASSERT_NE(text, nullptr);
+    const auto change = [](TovClient &ds, TField *field, const QString &value) {
+        ds.First();
+        ds.Edit();
+        field->SetAsString(value);
+        ds.Post();
+    };
+    ui.onChooseFolder = [&](const TChooserRequest &request) {
+        if (request.startFolder == SavesFolderOikonomiki)
+            change(supplier, F(supplier, "SUPPLIER_NAME"), QStringLiteral("Μετά την οικονομική"));
+        else if (request.startFolder == SavesFolderTexniki)
+            change(*table, text, QStringLiteral("Μετά την τεχνική"));
+    };
+    ASSERT_TRUE(writeAll());
+    const auto has = [](const QString &folder, const QString &name, const char *field, const QString &value) {
+        const std::vector<QVariant> values = column(file(folder, name.toUtf8().constData()), field);
+        return std::find(values.begin(), values.end(), QVariant(value)) != values.end();
+    };
+    const QString supplierName = supplier.Name, tableName = table->Name;
+    const QByteArray textName = text->FieldName().toUtf8();
+    EXPECT_FALSE(has(economic, supplierName, "SUPPLIER_NAME", QStringLiteral("Μετά την οικονομική")));
+    EXPECT_TRUE(has(SavesFolderOikonomiki, supplierName, "SUPPLIER_NAME", QStringLiteral("Μετά την οικονομική")));
+    EXPECT_TRUE(has(technical, supplierName, "SUPPLIER_NAME", QStringLiteral("Μετά την οικονομική")));
+    for (const QString &folder : {economic, SavesFolderOikonomiki, technical})
+        EXPECT_FALSE(has(folder, tableName, textName.constData(), QStringLiteral("Μετά την τεχνική")))
+            << folder.toStdString();
+    EXPECT_TRUE(has(SavesFolderTexniki, tableName, textName.constData(), QStringLiteral("Μετά την τεχνική")));
+}
+
 // Many components with spare parts, and the components view open on a line: the technical
 // medium holds every spare part and component of the economic one, the spare parts at zero and
 // the components with the tender's text, all else alike; the view is as it was, and the window
