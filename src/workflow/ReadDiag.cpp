@@ -124,6 +124,9 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
     TField *lineItem = lines.FieldByLiteral(u"EIDOSREC_SN");
     TControlsGuard linesHeldBack(lines);
     TControlsGuard componentsHeldBack(components);
+    // Each component posted becomes current, and the spare parts follow the current component:
+    // their filter is set once, for the component current at the end.
+    TScrollsFolded componentScrolls(components);
 
     // The tender's components grouped by item, in the tender list's own order: one pass over the
     // list instead of one per offer line.

@@ -57,6 +57,11 @@ TEST_F(ReadTender, CompositePackageGivesLinesKeysAndComponents)
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(ui.offerSaved);
     EXPECT_EQ(ui.composite, std::optional<bool>(true));
+    // The spare parts follow the component left current.
+    const qint64 component = brief->cdsProsfEidhExa->FieldByName(QStringLiteral("RECSN"))->AsInteger();
+    EXPECT_TRUE(brief->cdsProsfEidhAntal->Filtered());
+    EXPECT_TRUE(brief->cdsProsfEidhAntal->Filter().startsWith(QStringLiteral("exart_sn = %1 ").arg(component)))
+        << brief->cdsProsfEidhAntal->Filter().toStdString();
 
     TovClient &lines = *brief->cdsProsforesD;
     EXPECT_EQ(lines.RecordCount(), 6);
