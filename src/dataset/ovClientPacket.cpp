@@ -389,7 +389,9 @@ void TovClient::SetData(packet::DataPacket &&data)
             const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
             const QVariant &v = static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)]
                                                                                 : r->values[si];
-            r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
+            // A value moved in place that has its stored form already needs no copy.
+            if (&v != &r->values[si] || v.isNull() || !f->HasStoredForm(v))
+                r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
             r->assigned[si] = !notChanged;
         }
         byRow[i] = r.get();

@@ -151,6 +151,8 @@ public:
 
     // Converts a value to what a field of this type holds (null stays null); raises on failure.
     QVariant Convert(const QVariant &value) const;
+    // True when Convert would give the value back as it is (it has the stored form already).
+    bool HasStoredForm(const QVariant &value) const;
 
 private:
     friend class TovClient;

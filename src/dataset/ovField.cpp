@@ -236,6 +236,21 @@ bool TField::AsBoolean() const
 
 void TField::SetAsVariant(const QVariant &value) { m_dataSet->setFieldValue(this, value); }
 
+bool TField::HasStoredForm(const QVariant &value) const
+{
+    switch (valueKind(m_type)) {
+    case TValueKind::Integer:
+        return value.typeId() == QMetaType::LongLong;
+    case TValueKind::Float:
+        return value.typeId() == QMetaType::Double;
+    case TValueKind::Text:
+        return value.typeId() == QMetaType::QString
+            && !(isStringType(m_type) && m_size > 0 && static_cast<const QString *>(value.constData())->size() > m_size);
+    default:
+        return false;
+    }
+}
+
 QVariant TField::Convert(const QVariant &value) const
 {
     if (value.isNull())
@@ -246,22 +261,8 @@ QVariant TField::Convert(const QVariant &value) const
         && valueKind(m_type) != TValueKind::Bytes)
         return {};
     // A value that already has the stored form (as packets and copies deliver it) stays as it is.
-    switch (valueKind(m_type)) {
-    case TValueKind::Integer:
-        if (value.typeId() == QMetaType::LongLong)
-            return value;
-        break;
-    case TValueKind::Float:
-        if (value.typeId() == QMetaType::Double)
-            return value;
-        break;
-    case TValueKind::Text:
-        if (isText && !(isStringType(m_type) && m_size > 0 && value.toString().size() > m_size))
-            return value;
-        break;
-    default:
-        break;
-    }
+    if (HasStoredForm(value))
+        return value;
     switch (valueKind(m_type)) {
     case TValueKind::Integer: {
         if (isText) {
