@@ -247,6 +247,13 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
     TField *aa = components.FieldByLiteral(u"AA");
     TField *text = components.FieldByLiteral(u"EIDOS_TECHICAL");
     TField *recsn = components.FieldByLiteral(u"RECSN");
+    // Usually every component has the tender's text already: then there is nothing to walk.
+    const std::vector<const TRecord *> all = components.AllRecords();
+    if (std::none_of(all.begin(), all.end(), [&](const TRecord *r) {
+            const auto found = texts.constFind(key(components.RecordValue(r, item), components.RecordValue(r, aa)));
+            return found != texts.constEnd() && components.RecordValue(r, text).toString() != *found;
+        }))
+        return;
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
     const bool filtered = components.Filtered();
