@@ -832,14 +832,23 @@ DataPacket readBinaryPacket(QByteArrayView bytes)
 
 QByteArray writeBinaryPacket(const DataPacket &packet)
 {
+    return writeBinaryPacket(packet, packet.rows.size(), [&packet](std::size_t i) {
+        const Row &row = packet.rows[i];
+        return TRowView{row.state, &row.values, &row.notChanged};
+    });
+}
+
+QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
+                             const std::function<TRowView(std::size_t)> &rowAt)
+{
     const auto fieldCount = packet.fields.size();
     if (fieldCount > 0xFFFF)
         throw EDatabaseError(QStringLiteral("Ένα πακέτο δεδομένων χωράει το πολύ 65535 πεδία"));
-    if (packet.rows.size() > 0xFFFFFFFFull)
+    if (rowCount > 0xFFFFFFFFull)
         throw EDatabaseError(QStringLiteral("Πάρα πολλές εγγραφές για ένα πακέτο δεδομένων"));
 
     Writer w;
-    w.out.reserve(kHeaderSize + qsizetype(fieldCount) * 48 + qsizetype(packet.rows.size()) * qsizetype(4 + fieldCount * 12));
+    w.out.reserve(kHeaderSize + qsizetype(fieldCount) * 48 + qsizetype(rowCount) * qsizetype(4 + fieldCount * 12));
     w.out.resize(kHeaderSize);
 
     bool versionTwo = false;
@@ -874,24 +883,28 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
     qToLittleEndian(quint16(0), h + 6);
     qToLittleEndian(quint32(kHeaderSize), h + 8);
     qToLittleEndian(quint16(fieldCount), h + 12);
-    qToLittleEndian(quint32(packet.rows.size()), h + 14);
+    qToLittleEndian(quint32(rowCount), h + 14);
     // The first-row offset is only 16 bits wide; beyond that the reader parses its way there.
     const bool offsetFits = metadataEnd <= 0xFFFF;
     qToLittleEndian(quint32(offsetFits ? kHasMetadata | kHasRowOffset : kHasMetadata), h + 18);
     qToLittleEndian(quint16(offsetFits ? metadataEnd : 0), h + 22);
 
     const qsizetype bitmapSize = qsizetype(fieldCount + 3) / 4;
-    unsigned long long written = 0;
-    for (const Row &row : packet.rows) {
-        THeartbeat::Rows(++written);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        THeartbeat::Rows(i + 1ull);
+        const TRowView row = rowAt(i);
+        static const std::vector<QVariant> none;
+        static const QBitArray noneMarked;
+        const std::vector<QVariant> &values = row.values ? *row.values : none;
+        const QBitArray &notChanged = row.notChanged ? *row.notChanged : noneMarked;
         w.u8(row.state);
         const qsizetype bitmapAt = w.out.size();
         w.out.append(bitmapSize, '\0');
         for (std::size_t f = 0; f < fieldCount; ++f) {
             static const QVariant null;
-            const QVariant &value = f < row.values.size() ? row.values[f] : null;
+            const QVariant &value = f < values.size() ? values[f] : null;
             int bits = 0;
-            if (qsizetype(f) < row.notChanged.size() && row.notChanged.testBit(qsizetype(f)))
+            if (qsizetype(f) < notChanged.size() && notChanged.testBit(qsizetype(f)))
                 bits = 2;
             else if (isNullValue(value, plans[f].slot))
                 bits = 1;

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+#include <vector>
+
 // The binary form of a data packet (what the platform's client dataset saves by default).
 // Reading keeps type words, attribute bits and properties as the bytes hold them, so writing the
 // packet back gives the same bytes. Damaged input throws EFileError; a value that cannot be
@@ -12,6 +15,18 @@
 
 packet::DataPacket readBinaryPacket(QByteArrayView bytes);
 QByteArray writeBinaryPacket(const packet::DataPacket &packet);
+
+// One row as the writer takes it: its state, its values (one per field; missing ones are null)
+// and the fields marked "not changed" (null: none).
+struct TRowView {
+    quint8 state = packet::rsUnchanged;
+    const std::vector<QVariant> *values = nullptr;
+    const QBitArray *notChanged = nullptr;
+};
+// The same bytes for the fields and properties of `header` (its rows are not read) and rowCount
+// rows that rowAt gives in order, one at a time: rows held elsewhere need no copy in a packet.
+QByteArray writeBinaryPacket(const packet::DataPacket &header, std::size_t rowCount,
+                             const std::function<TRowView(std::size_t)> &rowAt);
 
 // True when `bytes` start with the binary packet signature.
 bool hasBinaryPacketSignature(QByteArrayView bytes);

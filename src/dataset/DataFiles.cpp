@@ -94,14 +94,29 @@ packet::DataPacket loadPacketFile(const QString &path, PacketFormat *format)
     }
 }
 
-QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel level)
+namespace {
+
+QByteArray containerOf(const QByteArray &binary, TCompressionLevel level)
 {
     QByteArray compressed;
-    CompressPacket(writeBinaryPacket(packet), compressed, level);
+    CompressPacket(binary, compressed, level);
     QByteArray bytes;
     bytes.reserve(kContainerMagicSize + compressed.size());
     bytes.append(kContainerMagic, kContainerMagicSize).append(compressed);
     return bytes;
+}
+
+} // namespace
+
+QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel level)
+{
+    return containerOf(writeBinaryPacket(packet), level);
+}
+
+QByteArray containerBytes(const packet::DataPacket &header, std::size_t rowCount,
+                          const std::function<TRowView(std::size_t)> &rowAt, TCompressionLevel level)
+{
+    return containerOf(writeBinaryPacket(header, rowCount, rowAt), level);
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BinaryPacket.h"
 #include "CompressDataU.h"
 #include "DataPacket.h"
 #include "XmlPacket.h"
@@ -22,8 +23,11 @@ QString packetFormatName(PacketFormat format);
 packet::DataPacket readPacketBytes(const QByteArray &fileBytes, PacketFormat *format = nullptr);
 packet::DataPacket loadPacketFile(const QString &path, PacketFormat *format = nullptr);
 
-// The bytes of a container file holding the packet.
+// The bytes of a container file holding the packet; the second form takes the rows one at a time
+// (see writeBinaryPacket).
 QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel level);
+QByteArray containerBytes(const packet::DataPacket &header, std::size_t rowCount,
+                          const std::function<TRowView(std::size_t)> &rowAt, TCompressionLevel level);
 
 void savePacketFile(const QString &path, const packet::DataPacket &packet, TCompressionLevel level = clFastest);
 void savePlainBinaryFile(const QString &path, const packet::DataPacket &packet);

@@ -5,7 +5,25 @@
 
 void TovClient::SaveDataFile(const QString &fileName, TCompressionLevel level)
 {
-    // The packet is taken (and compressed) before the file is touched.
+    checkActive();
+    CheckBrowseMode();
+    // Without a pending change log the rows are the records' values as they stand: they are
+    // encoded where they are rather than copied into a packet first, which for a large table
+    // would hold every value twice. Either way the bytes are ready before the file is touched.
+    std::vector<const TField *> stored;
+    const packet::DataPacket header = packetHeader(stored);
+    const auto whole = [&] {
+        for (const TRecord *r : m_all)
+            if (r->values.size() != stored.size())
+                return false;
+        return true;
+    };
+    if (m_changeLog.empty() && storedInOrder(stored) && whole()) {
+        writeFileAtomically(fileName, containerBytes(header, m_all.size(), [this](std::size_t i) {
+            return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
+        }, level));
+        return;
+    }
     savePacketFile(fileName, Data(), level);
 }
 

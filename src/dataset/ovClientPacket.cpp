@@ -104,16 +104,9 @@ packet::DataPacket TovClient::PostedData() const
     return std::move(taken->m_packet);
 }
 
-std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_ptr<const TPostedData> &previous,
-                                                             std::size_t versionLimit) const
+packet::DataPacket TovClient::packetHeader(std::vector<const TField *> &stored) const
 {
-    checkActive();
-    auto taken = std::make_shared<TPostedData>();
-    taken->m_owner = this;
-    taken->m_dataStamp = m_dataStamp;
-    taken->m_rewriteStamp = m_rewriteStamp;
-    packet::DataPacket &p = taken->m_packet;
-    std::vector<const TField *> stored;
+    packet::DataPacket p;
     for (const auto &f : m_fields) {
         if (f->m_storeIndex < 0)
             continue;
@@ -128,13 +121,31 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         pf.typeWord = f->PacketTypeWord;
         p.fields.push_back(std::move(pf));
     }
-    for (const auto &prop : m_packetProperties)
-        p.properties.push_back(prop);
+    p.properties = m_packetProperties;
+    return p;
+}
 
+bool TovClient::storedInOrder(const std::vector<const TField *> &stored) const
+{
     // Usually the stored fields are the record's values in order, and a row is a copy of them.
     bool inOrder = stored.size() == static_cast<std::size_t>(m_storedCount);
     for (std::size_t i = 0; inOrder && i < stored.size(); ++i)
         inOrder = stored[i]->m_storeIndex == static_cast<int>(i);
+    return inOrder;
+}
+
+std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_ptr<const TPostedData> &previous,
+                                                             std::size_t versionLimit) const
+{
+    checkActive();
+    auto taken = std::make_shared<TPostedData>();
+    taken->m_owner = this;
+    taken->m_dataStamp = m_dataStamp;
+    taken->m_rewriteStamp = m_rewriteStamp;
+    packet::DataPacket &p = taken->m_packet;
+    std::vector<const TField *> stored;
+    p = packetHeader(stored);
+    const bool inOrder = storedInOrder(stored);
     const auto rowOf = [&](const TRecord *r, quint8 state) {
         packet::Row row;
         row.state = state;

@@ -457,6 +457,10 @@ private:
     // while it stays, the versions posted before keep their values.
     quint64 m_rewriteStamp = 0;
     void touchData();
+    // The packet's fields (with the stored fields they come from, in packet order) and
+    // properties, without rows; and whether those fields are the records' values in order.
+    packet::DataPacket packetHeader(std::vector<const TField *> &stored) const;
+    bool storedInOrder(const std::vector<const TField *> &stored) const;
     void touchAppended();
 
     int m_cur = -1;              // cursor position in m_view

@@ -86,6 +86,46 @@ TEST(ClientFiles, SaveAndLoadKeepEveryRecordNullsAndLongMemos)
     EXPECT_EQ(writeBinaryPacket(back->Data()), writeBinaryPacket(ds->Data()));
 }
 
+// Without a pending change log the save encodes the records where they are; with one it takes the
+// packet. Either way the file holds exactly the bytes of the dataset's packet.
+TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cdsNotes"));
+    const auto sameBytes = [&](TovClient &ds) {
+        ds.SaveDataFile(path, clFastest);
+        return fileBytes(path) == containerBytes(ds.Data(), clFastest);
+    };
+    auto ds = makeNotes();
+    ds->CreateDataSet();
+    for (int id = 1; id <= 300; ++id)
+        add(*ds, id, id % 3 ? QVariant(QStringLiteral("Είδος %1").arg(id)) : QVariant(),
+            id % 7 ? QVariant() : QVariant(QStringLiteral("σημείωση ").repeated(id)));
+    EXPECT_GT(ds->ChangeCount(), 0);
+    EXPECT_TRUE(sameBytes(*ds));
+    ds->MergeChangeLog();
+    EXPECT_TRUE(sameBytes(*ds));
+    // Edited and merged again: the records in natural order, whatever the index.
+    ds->SetIndexFieldNames(QStringLiteral("TITLE"));
+    ds->First();
+    ds->Delete();
+    ds->Last();
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(999);
+    ds->Post();
+    ds->MergeChangeLog();
+    EXPECT_TRUE(sameBytes(*ds));
+
+    // Fields and dataset properties from a file, no persistent fields.
+    TovClient loaded;
+    loaded.LoadDataFile(path);
+    loaded.MergeChangeLog();
+    EXPECT_TRUE(sameBytes(loaded));
+    TovClient empty;
+    empty.SetData(packet::DataPacket{loaded.Data().fields, {}, {}});
+    EXPECT_TRUE(sameBytes(empty));
+}
+
 TEST(ClientFiles, PlainPacketsInBothFormsLoadThroughTheFallback)
 {
     QTemporaryDir dir;
