@@ -839,8 +839,11 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
 }
 
 QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
-                             const std::function<TRowView(std::size_t)> &rowAt)
+                             const std::function<TRowView(std::size_t)> &rowAt,
+                             const std::function<void(QByteArrayView)> &sink)
 {
+    // A sink takes the bytes a few hundred kilobytes at a time, between rows.
+    constexpr qsizetype kPiece = 256 * 1024;
     const auto fieldCount = packet.fields.size();
     if (fieldCount > 0xFFFF)
         throw EDatabaseError(QStringLiteral("Ένα πακέτο δεδομένων χωράει το πολύ 65535 πεδία"));
@@ -848,7 +851,8 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
         throw EDatabaseError(QStringLiteral("Πάρα πολλές εγγραφές για ένα πακέτο δεδομένων"));
 
     Writer w;
-    w.out.reserve(kHeaderSize + qsizetype(fieldCount) * 48 + qsizetype(rowCount) * qsizetype(4 + fieldCount * 12));
+    w.out.reserve(sink ? 2 * kPiece
+                       : kHeaderSize + qsizetype(fieldCount) * 48 + qsizetype(rowCount) * qsizetype(4 + fieldCount * 12));
     w.out.resize(kHeaderSize);
 
     bool versionTwo = false;
@@ -914,6 +918,14 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
             }
             writeValue(w, plans[f], value, packet.fields[f].name);
         }
+        if (sink && w.out.size() >= kPiece) {
+            sink(w.out);
+            w.out.resize(0);
+        }
+    }
+    if (sink) {
+        sink(w.out);
+        return {};
     }
     return w.out;
 }

@@ -25,8 +25,10 @@ struct TRowView {
 };
 // The same bytes for the fields and properties of `header` (its rows are not read) and rowCount
 // rows that rowAt gives in order, one at a time: rows held elsewhere need no copy in a packet.
+// With a sink the bytes go to it in pieces as they are made, and the result is empty.
 QByteArray writeBinaryPacket(const packet::DataPacket &header, std::size_t rowCount,
-                             const std::function<TRowView(std::size_t)> &rowAt);
+                             const std::function<TRowView(std::size_t)> &rowAt,
+                             const std::function<void(QByteArrayView)> &sink = {});
 
 // True when `bytes` start with the binary packet signature.
 bool hasBinaryPacketSignature(QByteArrayView bytes);

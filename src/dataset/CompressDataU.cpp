@@ -94,6 +94,68 @@ double CompressPacket(const QByteArray &source, QByteArray &dest, TCompressionLe
     return double(dest.size()) / double(length) * 100.0;
 }
 
+struct TPacketCompressor::Stream {
+    z_stream z{};
+};
+
+TPacketCompressor::TPacketCompressor(TCompressionLevel level) : m_stream(new Stream)
+{
+    if (int rc = deflateInit2(&m_stream->z, zlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY); rc != Z_OK) {
+        const z_stream z = m_stream->z;
+        delete m_stream;
+        zlibError("η συμπίεση δεν ξεκινά", rc, z);
+    }
+    m_out.resize(64 * 1024);
+}
+
+TPacketCompressor::~TPacketCompressor()
+{
+    deflateEnd(&m_stream->z);
+    delete m_stream;
+}
+
+void TPacketCompressor::run(int flush)
+{
+    z_stream &z = m_stream->z;
+    int rc = Z_OK;
+    // Until the input is taken (or, finishing, until the stream ends).
+    while (flush == Z_FINISH ? rc != Z_STREAM_END : z.avail_in > 0) {
+        if (m_produced == m_out.size())
+            m_out.resize(m_out.size() + std::max<qsizetype>(m_out.size() / 2, 64 * 1024));
+        z.next_out = reinterpret_cast<Bytef *>(m_out.data() + m_produced);
+        z.avail_out = uInt(std::min<qint64>(m_out.size() - m_produced, kSlice));
+        const uInt before = z.avail_out;
+        rc = deflate(&z, flush);
+        m_produced += before - z.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            zlibError("η συμπίεση απέτυχε", rc, z);
+    }
+}
+
+void TPacketCompressor::Add(const char *data, qint64 size)
+{
+    z_stream &z = m_stream->z;
+    while (size > 0) {
+        const qint64 slice = std::min(size, kSlice);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        z.avail_in = uInt(slice);
+        run(Z_NO_FLUSH);
+        data += slice;
+        size -= slice;
+        m_length += slice;
+    }
+    if (m_length > 0xFFFFFFFFll)
+        throw EDatabaseError(QStringLiteral("Σφάλμα: πακέτο δεδομένων %1 byte είναι πολύ μεγάλο για συμπίεση").arg(m_length));
+}
+
+QByteArray TPacketCompressor::Finish()
+{
+    run(Z_FINISH);
+    m_out.resize(qsizetype(m_produced + 4));
+    qToLittleEndian(quint32(m_length), m_out.data() + m_produced);
+    return std::move(m_out);
+}
+
 double DecompressPacket(const QByteArray &source, QByteArray &dest)
 {
     dest.clear();

@@ -18,6 +18,29 @@ int zlibLevel(TCompressionLevel level);
 // An empty source leaves dest empty and returns 0.
 double CompressPacket(const QByteArray &source, QByteArray &dest, TCompressionLevel level);
 
+// CompressPacket a piece at a time, for a packet that is never whole in memory: the pieces added
+// in order give the bytes CompressPacket gives for them joined. Not for clNone, whose stored
+// blocks depend on how the input arrives.
+class TPacketCompressor {
+public:
+    explicit TPacketCompressor(TCompressionLevel level);
+    ~TPacketCompressor();
+    TPacketCompressor(const TPacketCompressor &) = delete;
+    TPacketCompressor &operator=(const TPacketCompressor &) = delete;
+
+    void Add(const char *data, qint64 size);
+    // The compressed stream and its length; nothing may be added after.
+    QByteArray Finish();
+
+private:
+    void run(int flush);
+    struct Stream;
+    Stream *m_stream;
+    QByteArray m_out;
+    qint64 m_produced = 0;
+    qint64 m_length = 0;
+};
+
 // dest = the packet CompressPacket compressed; returns the source size in per cent of the
 // uncompressed size. An empty source leaves dest empty and returns 0. Damaged data throws
 // EFileError.

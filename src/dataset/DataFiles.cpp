@@ -96,14 +96,19 @@ packet::DataPacket loadPacketFile(const QString &path, PacketFormat *format)
 
 namespace {
 
-QByteArray containerOf(const QByteArray &binary, TCompressionLevel level)
+QByteArray withMagic(const QByteArray &compressed)
 {
-    QByteArray compressed;
-    CompressPacket(binary, compressed, level);
     QByteArray bytes;
     bytes.reserve(kContainerMagicSize + compressed.size());
     bytes.append(kContainerMagic, kContainerMagicSize).append(compressed);
     return bytes;
+}
+
+QByteArray containerOf(const QByteArray &binary, TCompressionLevel level)
+{
+    QByteArray compressed;
+    CompressPacket(binary, compressed, level);
+    return withMagic(compressed);
 }
 
 } // namespace
@@ -116,7 +121,13 @@ QByteArray containerBytes(const packet::DataPacket &packet, TCompressionLevel le
 QByteArray containerBytes(const packet::DataPacket &header, std::size_t rowCount,
                           const std::function<TRowView(std::size_t)> &rowAt, TCompressionLevel level)
 {
-    return containerOf(writeBinaryPacket(header, rowCount, rowAt), level);
+    if (level == clNone)
+        return containerOf(writeBinaryPacket(header, rowCount, rowAt), level);
+    // Compressed as it is encoded: the whole packet is never in memory at once.
+    TPacketCompressor compressor(level);
+    writeBinaryPacket(header, rowCount, rowAt,
+                      [&compressor](QByteArrayView piece) { compressor.Add(piece.data(), piece.size()); });
+    return withMagic(compressor.Finish());
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)

@@ -86,19 +86,25 @@ TEST(ClientFiles, SaveAndLoadKeepEveryRecordNullsAndLongMemos)
     EXPECT_EQ(writeBinaryPacket(back->Data()), writeBinaryPacket(ds->Data()));
 }
 
-// Without a pending change log the save encodes the records where they are; with one it takes the
-// packet. Either way the file holds exactly the bytes of the dataset's packet.
+// Without a pending change log the save encodes the records where they are and compresses them
+// as they are encoded; with one it takes the packet. Either way the file holds exactly the bytes
+// of the dataset's packet, at every compression level.
 TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cdsNotes"));
     const auto sameBytes = [&](TovClient &ds) {
-        ds.SaveDataFile(path, clFastest);
-        return fileBytes(path) == containerBytes(ds.Data(), clFastest);
+        for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+            ds.SaveDataFile(path, level);
+            if (fileBytes(path) != containerBytes(ds.Data(), level))
+                return false;
+        }
+        return true;
     };
+    // Large enough for the encoding to reach the compressor in many pieces.
     auto ds = makeNotes();
     ds->CreateDataSet();
-    for (int id = 1; id <= 300; ++id)
+    for (int id = 1; id <= 2000; ++id)
         add(*ds, id, id % 3 ? QVariant(QStringLiteral("Είδος %1").arg(id)) : QVariant(),
             id % 7 ? QVariant() : QVariant(QStringLiteral("σημείωση ").repeated(id)));
     EXPECT_GT(ds->ChangeCount(), 0);
