@@ -894,11 +894,11 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
     qToLittleEndian(quint16(offsetFits ? metadataEnd : 0), h + 22);
 
     const qsizetype bitmapSize = qsizetype(fieldCount + 3) / 4;
+    static const std::vector<QVariant> none;
+    static const QBitArray noneMarked;
     for (std::size_t i = 0; i < rowCount; ++i) {
         THeartbeat::Rows(i + 1ull);
         const TRowView row = rowAt(i);
-        static const std::vector<QVariant> none;
-        static const QBitArray noneMarked;
         const std::vector<QVariant> &values = row.values ? *row.values : none;
         const QBitArray &notChanged = row.notChanged ? *row.notChanged : noneMarked;
         w.u8(row.state);

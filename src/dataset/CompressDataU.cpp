@@ -98,20 +98,16 @@ struct TPacketCompressor::Stream {
     z_stream z{};
 };
 
-TPacketCompressor::TPacketCompressor(TCompressionLevel level) : m_stream(new Stream)
+TPacketCompressor::TPacketCompressor(TCompressionLevel level) : m_stream(std::make_unique<Stream>())
 {
-    if (int rc = deflateInit2(&m_stream->z, zlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY); rc != Z_OK) {
-        const z_stream z = m_stream->z;
-        delete m_stream;
-        zlibError("η συμπίεση δεν ξεκινά", rc, z);
-    }
+    if (int rc = deflateInit2(&m_stream->z, zlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY); rc != Z_OK)
+        zlibError("η συμπίεση δεν ξεκινά", rc, m_stream->z);
     m_out.resize(64 * 1024);
 }
 
 TPacketCompressor::~TPacketCompressor()
 {
     deflateEnd(&m_stream->z);
-    delete m_stream;
 }
 
 void TPacketCompressor::run(int flush)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+
 // The packet compressor of the dataset files: one zlib stream followed by the uncompressed
 // length (4 bytes, little-endian). A dataset file is the 21-byte magic text followed by that.
 
@@ -35,7 +37,7 @@ public:
 private:
     void run(int flush);
     struct Stream;
-    Stream *m_stream;
+    std::unique_ptr<Stream> m_stream;
     QByteArray m_out;
     qint64 m_produced = 0;
     qint64 m_length = 0;
