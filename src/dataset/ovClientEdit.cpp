@@ -139,7 +139,6 @@ void TovClient::Post()
         }
     } else {
         TRecord *old = m_view[static_cast<std::size_t>(m_cur)];
-        removeFromView(old);
         if (m_logChanges) {
             posted = m_buffer.release();
             posted->replaced = old;
@@ -162,7 +161,8 @@ void TovClient::Post()
     else
         touchData();
     const int oldCur = m_state == TDataSetState::dsInsert ? m_insertRow : m_cur;
-    const int pos = placeInView(posted);
+    const int pos = m_state == TDataSetState::dsInsert ? placeInView(posted)
+                                                       : replaceInView(static_cast<std::size_t>(m_cur), posted);
     m_modified = false;
     m_state = TDataSetState::dsBrowse;
     moveCursorTo(pos >= 0 ? pos : oldCur);

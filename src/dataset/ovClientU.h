@@ -406,6 +406,7 @@ private:
     void openView();
     int placeInView(TRecord *record);   // its view position, -1 when the filter hides it
     void removeFromView(TRecord *record);
+    int replaceInView(std::size_t at, TRecord *record);   // as placeInView, for the record at `at`
     int viewPosition(const TRecord *record) const;
     bool passesFilter(const TRecord *record);
     std::int64_t orderKeyBefore(const TRecord *next);

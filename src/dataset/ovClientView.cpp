@@ -264,9 +264,27 @@ int TovClient::placeInView(TRecord *record)
     if (!passesFilter(record))
         return -1;
     const ViewLess less{this};
-    const std::size_t pos = m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); });
+    // Records are mostly posted in the order of the view (a read, a copy, components line by
+    // line): one comparison with the last record places those.
+    const std::size_t pos = m_view.empty() || !less(record, m_view.back())
+                                ? m_view.size()
+                                : m_view.partitionPoint([&](const TRecord *r) { return !less(record, r); });
     m_view.insert(pos, record);
     return static_cast<int>(pos);
+}
+
+int TovClient::replaceInView(std::size_t at, TRecord *record)
+{
+    // An edit seldom moves a record in the order: when it still sorts between its neighbours it
+    // keeps its place.
+    const ViewLess less{this};
+    if (passesFilter(record) && (at == 0 || !less(record, m_view[at - 1]))
+        && (at + 1 == m_view.size() || less(record, m_view[at + 1]))) {
+        m_view.set(at, record);
+        return static_cast<int>(at);
+    }
+    m_view.erase(at);
+    return placeInView(record);
 }
 
 int TovClient::viewPosition(const TRecord *record) const

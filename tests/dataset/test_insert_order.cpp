@@ -158,3 +158,56 @@ TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
 }
 
 } // namespace
+
+// Posts under an index and a filter against a model: every edit, whether it keeps the record
+// between its neighbours, moves it, ties it with others or hides it, and every insert in or out
+// of order, leaves the view sorted by the index with ties in natural order, and the cursor on the
+// posted record while the filter shows it.
+TEST(InsertOrder, PostsUnderAnIndexKeepTheViewInOrder)
+{
+    for (const bool logChanges : {false, true}) {
+        SCOPED_TRACE(logChanges);
+        TovClient ds;
+        ds.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+        ds.AddField(QStringLiteral("K"), TFieldType::ftString, 4);
+        ds.SetIndexFieldNames(QStringLiteral("K"));
+        ds.CreateDataSet();
+        ds.SetLogChanges(logChanges);
+        ds.SetFilter(QStringLiteral("K <> 'x'"));
+        ds.SetFiltered(true);
+        TField *id = ds.FieldByName(QStringLiteral("ID"));
+        TField *k = ds.FieldByName(QStringLiteral("K"));
+        std::vector<QString> model;   // K by ID, in natural (insert) order
+        QRandomGenerator random(7);
+        const auto key = [&] { return QString(QChar(u"abcdx"[random.bounded(5)])); };
+        for (int step = 0; step < 1500; ++step) {
+            const bool insert = model.empty() || ds.Eof() || random.bounded(3) == 0;
+            const int target = insert ? int(model.size()) : int(id->AsInteger());
+            if (insert) {
+                ds.Append();
+                id->SetAsInteger(target);
+                model.emplace_back();
+            } else
+                ds.Edit();
+            model[std::size_t(target)] = key();
+            k->SetAsString(model[std::size_t(target)]);
+            ds.Post();
+            std::vector<int> expected;
+            for (int i = 0; i < int(model.size()); ++i)
+                if (model[std::size_t(i)] != u"x")
+                    expected.push_back(i);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](int a, int b) { return model[std::size_t(a)] < model[std::size_t(b)]; });
+            if (model[std::size_t(target)] != u"x") {
+                ASSERT_EQ(id->AsInteger(), target) << "step " << step;
+            }
+            const int at = ds.RecNo();
+            std::vector<int> shown;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                shown.push_back(int(id->AsInteger()));
+            ASSERT_EQ(shown, expected) << "step " << step;
+            if (!shown.empty())
+                ds.SetRecNo(random.bounded(2) ? std::max(at, 1) : int(random.bounded(quint32(shown.size()))) + 1);
+        }
+    }
+}
