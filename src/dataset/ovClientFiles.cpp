@@ -5,11 +5,17 @@
 
 void TovClient::SaveDataFile(const QString &fileName, TCompressionLevel level)
 {
+    // The bytes are ready before the file is touched.
+    writeFileAtomically(fileName, DataFileBytes(level));
+}
+
+QByteArray TovClient::DataFileBytes(TCompressionLevel level)
+{
     checkActive();
     CheckBrowseMode();
     // Without a pending change log the rows are the records' values as they stand: they are
     // encoded where they are rather than copied into a packet first, which for a large table
-    // would hold every value twice. Either way the bytes are ready before the file is touched.
+    // would hold every value twice.
     std::vector<const TField *> stored;
     const packet::DataPacket header = packetHeader(stored);
     const auto whole = [&] {
@@ -18,13 +24,11 @@ void TovClient::SaveDataFile(const QString &fileName, TCompressionLevel level)
                 return false;
         return true;
     };
-    if (m_changeLog.empty() && storedInOrder(stored) && whole()) {
-        writeFileAtomically(fileName, containerBytes(header, m_all.size(), [this](std::size_t i) {
+    if (m_changeLog.empty() && storedInOrder(stored) && whole())
+        return containerBytes(header, m_all.size(), [this](std::size_t i) {
             return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
-        }, level));
-        return;
-    }
-    savePacketFile(fileName, Data(), level);
+        }, level);
+    return containerBytes(Data(), level);
 }
 
 void TovClient::LoadDataFile(const QString &fileName)

@@ -362,6 +362,8 @@ public:
     // Dataset files: the compressed container, or the plain packet in either form.
     void SaveDataFile(const QString &fileName, TCompressionLevel level);
     void LoadDataFile(const QString &fileName);
+    // The bytes SaveDataFile writes; a pending edit is posted first.
+    QByteArray DataFileBytes(TCompressionLevel level);
     // The platform's own file save (binary or XML packet, no container) and load.
     enum class TDataPacketFormat { dfBinary, dfXML, dfXMLUTF8 };
     void SaveToFile(const QString &fileName, TDataPacketFormat format = TDataPacketFormat::dfBinary);

@@ -44,9 +44,11 @@ QStringList OfferFileNames(const TDmBrief &brief, const TdmPromLookup &lookups)
 
 QByteArray TEncodedFiles::Bytes(TovClient &dataSet)
 {
+    if (dataSet.Active())
+        dataSet.CheckBrowseMode();   // a pending edit moves the stamp
     if (const QByteArray *kept = Find(dataSet))
         return *kept;
-    QByteArray bytes = containerBytes(dataSet.Data(), clFastest);
+    QByteArray bytes = dataSet.DataFileBytes(clFastest);
     Keep(dataSet, bytes);
     return bytes;
 }
