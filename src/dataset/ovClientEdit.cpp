@@ -53,7 +53,7 @@ void TovClient::beginInsert(bool append)
     for (const auto &f : m_fields) {
         if (f->m_storeIndex >= 0 && !f->DefaultValue.isNull()) {
             rec->values[static_cast<std::size_t>(f->m_storeIndex)] = f->Convert(f->DefaultValue);
-            rec->assigned[static_cast<std::size_t>(f->m_storeIndex)] = true;
+            rec->assigned.set(static_cast<std::size_t>(f->m_storeIndex), true);
         }
     }
     m_buffer = std::move(rec);

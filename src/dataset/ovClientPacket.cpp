@@ -403,7 +403,7 @@ void TovClient::SetData(packet::DataPacket &&data)
             // A value moved in place that has its stored form already needs no copy.
             if (&v != &r->values[si] || v.isNull() || !f->HasStoredForm(v))
                 r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
-            r->assigned[si] = !notChanged;
+            r->assigned.set(si, !notChanged);
         }
         byRow[i] = r.get();
         m_versions.push_back(std::move(r));
@@ -422,7 +422,7 @@ void TovClient::SetData(packet::DataPacket &&data)
             for (std::size_t si = 0; si < r->values.size(); ++si)
                 if (!r->assigned[si] && r->values[si].isNull()) {
                     r->values[si] = old->values[si];
-                    r->assigned[si] = old->assigned[si];
+                    r->assigned.set(si, old->assigned[si]);
                 }
         }
         m_changeLog.push_back(TChangeEntry{r, old, kind});

@@ -41,17 +41,41 @@ using TIndexOptions = unsigned;
 enum class TEncryptionType { etNone, etDES, etBlowFish };
 enum class TovLookupMethod { lpDefault, lpFast };
 
-// One record version. The engine keeps every version that the change log still needs.
+// One flag per stored field of a record. Most datasets have at most 64 stored fields, whose
+// flags are held in place; a record of a wider dataset holds them apart.
+class TFieldFlags {
+public:
+    void assign(std::size_t count, bool value)
+    {
+        const quint64 word = value ? ~quint64(0) : 0;
+        m_word = word;
+        m_more.assign(count > 64 ? (count + 63) / 64 : 0, word);
+    }
+    bool operator[](std::size_t i) const { return (word(i) >> (i % 64)) & 1; }
+    void set(std::size_t i, bool value)
+    {
+        quint64 &w = m_more.empty() ? m_word : m_more[i / 64];
+        w = value ? w | (quint64(1) << (i % 64)) : w & ~(quint64(1) << (i % 64));
+    }
+
+private:
+    quint64 word(std::size_t i) const { return m_more.empty() ? m_word : m_more[i / 64]; }
+    quint64 m_word = 0;
+    std::vector<quint64> m_more;
+};
+
+// One record version. The engine keeps every version that the change log still needs. A large
+// table holds a million of them: the members are laid out without padding.
 struct TRecord {
     std::vector<QVariant> values;        // stored fields (data and internal calculated)
-    std::vector<bool> assigned;          // false: never given a value since the record was made
+    TFieldFlags assigned;                // false: never given a value since the record was made
     std::int64_t order = 0;              // natural position (insert order), ties of an index
-    quint8 state = 0;                    // packet::RowState bits
     TRecord *replaced = nullptr;         // the version this one replaced
     // Sort keys of the text fields of the dataset's index order, computed once per value; valid
     // while orderKeyStamp is the dataset's current order stamp (0: not computed).
     mutable std::vector<QString> orderKeys;
     mutable quint32 orderKeyStamp = 0;
+    quint8 state = 0;                    // packet::RowState bits
 };
 
 // One change as the log keeps it: the version made, the version it replaced, the kind (4 insert,

@@ -61,7 +61,7 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
     const auto si = static_cast<std::size_t>(field->m_storeIndex);
     m_buffer->values[si] = field->Convert(value);
     m_buffer->orderKeyStamp = 0;
-    m_buffer->assigned[si] = true;
+    m_buffer->assigned.set(si, true);
     m_modified = true;
     m_calcDirty = true;
     if (field->OnChange)

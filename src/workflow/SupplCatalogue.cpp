@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -301,6 +302,18 @@ struct TImportFields {
           currency(target.FindField(u"Nomisma"_s))
     {
     }
+    // A catalogue has a handful of units over many items: each item shares its unit's text
+    // instead of holding a copy of it.
+    QString sharedUnit(QString unit) const
+    {
+        const auto known = units.constFind(unit);
+        if (known != units.cend())
+            return *known;
+        if (units.size() < 256)
+            units.insert(unit);
+        return unit;
+    }
+    mutable QSet<QString> units;
 };
 
 void addImportLine(const QString &line, TovClient &target, const TImportFields &fields, QChar decimalSeparator)
@@ -310,7 +323,7 @@ void addImportLine(const QString &line, TovClient &target, const TImportFields &
     const double price = ReadRegionalNumber(trimmed(tabColumn(line, 2, kPriceLimit)).toString(), decimalSeparator)
                              .value_or(0);
     const int currency = readWholeNumber(trimmed(tabColumn(line, 3, kCurrencyLimit))).value_or(1);
-    const QString unit = trimmed(tabColumn(line, 4, kUnitLimit)).toString();
+    const QString unit = fields.sharedUnit(trimmed(tabColumn(line, 4, kUnitLimit)).toString());
 
     target.Insert();
     fields.code->SetAsString(code);
@@ -344,6 +357,7 @@ int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSepa
     if (sheets.empty())
         return 0;
     TControlsGuard quiet(catalogue);
+    const TImportFields fields(catalogue);
     int count = 0;
     const std::vector<std::vector<TSheetCell>> &rows = sheets.front().rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -366,7 +380,7 @@ int importSheetRows(TovClient &catalogue, const QString &file, QChar decimalSepa
             }
             columns << text;
         }
-        AddSupplDataLine(columns.join(u'\t'), catalogue, decimalSeparator);
+        addImportLine(columns.join(u'\t'), catalogue, fields, decimalSeparator);
         ++count;
         if (progress)
             progress(count, 0.5 + double(i + 1) / double(rows.size()) / 2);

@@ -641,6 +641,36 @@ TEST(ClientChangeLog, UnassignedFieldsAndUnchangedBlobsAreMarkedNotChanged)
     EXPECT_DOUBLE_EQ(copy->FieldByName(QStringLiteral("PRICE"))->AsFloat(), 3);
 }
 
+// The flags of assigned fields at every width: held in place up to 64 stored fields, apart beyond.
+TEST(ClientChangeLog, UnassignedFieldsOfWideDatasetsAreMarkedToo)
+{
+    for (const int width : {3, 64, 65, 130}) {
+        SCOPED_TRACE(width);
+        const auto make = [width] {
+            auto ds = std::make_unique<TovClient>();
+            for (int i = 0; i < width; ++i)
+                ds->AddField(QStringLiteral("F%1").arg(i), ftInteger);
+            return ds;
+        };
+        const auto given = [width](int i) { return i % 3 == 0 || i == width - 1; };
+        auto ds = make();
+        ds->CreateDataSet();
+        ds->Append();
+        for (int i = 0; i < width; ++i)
+            if (given(i))
+                ds->Fields(i)->SetAsInteger(i);
+        ds->Post();
+        const packet::DataPacket p = ds->Data();
+        ASSERT_EQ(p.rows.size(), 1u);
+        for (int i = 0; i < width; ++i)
+            EXPECT_EQ(p.rows[0].notChanged.testBit(i), !given(i)) << "field " << i;
+        // The flags come back from the packet as they went.
+        auto copy = make();
+        copy->SetData(p);
+        EXPECT_EQ(copy->Data().rows[0].notChanged, p.rows[0].notChanged);
+    }
+}
+
 TEST(ClientPacket, PersistentFieldsMustBeInThePacket)
 {
     auto source = makeItems();
