@@ -65,20 +65,14 @@ const QByteArray *TEncodedFiles::Find(const TovClient &dataSet) const
 }
 
 TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken,
-                                 const TEncodedFiles *encoded)
+                                 TEncodedFiles *encoded)
 {
     TOfferSnapshot snapshot;
     snapshot.ownedNames = OfferFileNames(brief, lookups);
     const auto take = [&](TovClient &ds, bool plainBinary = false) {
-        // A pending edit is posted before the stamp is compared, as Data() would post it; a closed
-        // dataset goes to Data(), which raises.
-        const QByteArray *kept = nullptr;
-        if (encoded && !plainBinary && ds.Active()) {
-            ds.CheckBrowseMode();
-            kept = encoded->Find(ds);
-        }
-        if (kept)
-            snapshot.files.push_back({ds.Name, {}, false, *kept});
+        // A closed dataset goes to Data(), which raises.
+        if (encoded && !plainBinary && ds.Active())
+            snapshot.files.push_back({ds.Name, {}, false, encoded->Bytes(ds)});
         else
             snapshot.files.push_back({ds.Name, ds.Data(), plainBinary, {}});
         if (taken)

@@ -62,10 +62,12 @@ struct TOfferSnapshot {
 
 // Takes the snapshot (interface thread). The reference tables that are open, the four offer
 // datasets (a closed one raises), and the components and version when they are open: a guard
-// forgives a dataset that is not there, never a failed write. A dataset whose container bytes
-// `encoded` still holds takes those.
+// forgives a dataset that is not there, never a failed write. Without `encoded` each dataset is
+// taken as its packet, for another thread to encode. With it each container file is encoded at
+// once, or taken from `encoded` while still the dataset's: a save on this thread then never holds
+// a copy of every dataset's packet at the same time.
 TOfferSnapshot SnapshotWorkFiles(TDmBrief &brief, TdmPromLookup &lookups, const std::function<void()> &taken = {},
-                                 const TEncodedFiles *encoded = nullptr);
+                                 TEncodedFiles *encoded = nullptr);
 // Encodes and writes the snapshot as one folder write (any thread). Returns the paths written.
 // fileStaged runs after each file is staged; an exception from it leaves the folder as it was.
 QStringList WriteOfferFolder(const TOfferSnapshot &snapshot, const QString &folder, bool manifest = true,

@@ -104,19 +104,20 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 }
 
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
-                    const TEncodedFiles *encoded)
+                    TEncodedFiles *encoded)
 {
+    TEncodedFiles own;
     // A cancel comes before any file lands: the folder stays as it was.
     // Each file is a step twice: taken from its dataset, then encoded and staged.
     TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
                        2 * qint64(OfferFileNames(brief, lookups).size()));
-    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); }, encoded);
+    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); }, encoded ? encoded : &own);
     for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
 
 bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo,
-                  const TEncodedFiles *encoded)
+                  TEncodedFiles *encoded)
 {
     TovClient &master = *brief.cdsProsforesM;
     if (!master.Active())

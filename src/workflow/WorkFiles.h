@@ -35,13 +35,13 @@ void CreateSavesFolders(TUiPort &ui);
 // SavesFolder with its path box, the writes, the hourglass. True when the files were written;
 // false when the user cancelled the chooser. Errors propagate. The status bar says where the offer
 // went; savedTo, when given, receives that folder. A dataset whose container bytes `encoded` still
-// holds (the medium just written) takes those.
+// holds (the medium just written) takes those, and what it encodes is kept there.
 bool SaveWorkFile(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, QString *savedTo = nullptr,
-                  const TEncodedFiles *encoded = nullptr);
+                  TEncodedFiles *encoded = nullptr);
 // The writes of the save into folder (ending in a separator), as one folder write: the tender's
 // reference tables, the offer, then the components and the version when they are open.
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
-                    const TEncodedFiles *encoded = nullptr);
+                    TEncodedFiles *encoded = nullptr);
 
 // Steps the save and the media share: pending edits of the offer posted (their rules may refuse),
 // and every participant checked for its name, tax number and tax office. The name's message is
