@@ -4,7 +4,6 @@
 #include "ovClientInternal.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 using namespace ovclient;
 
@@ -187,14 +186,15 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         taken->m_versions.push_back(m_versions[n].get());
         taken->m_states.push_back(m_versions[n]->state);
     }
-    std::unordered_map<const TRecord *, std::uint32_t> rowNo;
+    // Row numbers by version, sorted by address for the log's lookups.
+    std::vector<std::pair<const TRecord *, std::uint32_t>> rowNo;
     rowNo.reserve(count);
     std::uint32_t rows = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const TRecord *v = m_versions[n].get();
         if (v->state & packet::rsUnused)
             continue;
-        rowNo[v] = ++rows;
+        rowNo.emplace_back(v, ++rows);
         if (n < taken->m_baseCount)
             continue;
         packet::Row row = rowOf(v, v->state);
@@ -218,9 +218,13 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         return taken;   // stopped short: no log, only rows for the next take
     QList<qint64> log;
     log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
-    for (const TChangeEntry &e : m_changeLog) {
-        log << rowNo[e.row] << (e.replaced ? rowNo[e.replaced] : 0) << e.kind;
-    }
+    std::sort(rowNo.begin(), rowNo.end());
+    const auto numberOf = [&rowNo](const TRecord *v) -> qint64 {
+        const auto at = std::lower_bound(rowNo.begin(), rowNo.end(), std::pair<const TRecord *, std::uint32_t>(v, 0));
+        return at != rowNo.end() && at->first == v ? at->second : 0;
+    };
+    for (const TChangeEntry &e : m_changeLog)
+        log << numberOf(e.row) << (e.replaced ? numberOf(e.replaced) : 0) << e.kind;
     packet::Property changeLog;
     changeLog.name = QStringLiteral("CHANGE_LOG");
     changeLog.typeWord = 0x00820004;
