@@ -13,22 +13,40 @@ QByteArray TovClient::DataFileBytes(TCompressionLevel level)
 {
     checkActive();
     CheckBrowseMode();
-    // Without a pending change log the rows are the records' values as they stand: they are
-    // encoded where they are rather than copied into a packet first, which for a large table
-    // would hold every value twice.
+    // The rows are encoded where they are, the records' values (or with a change log pending
+    // every version's) as they stand, rather than copied into a packet first, which for a large
+    // table would hold every value twice.
     std::vector<const TField *> stored;
-    const packet::DataPacket header = packetHeader(stored);
-    const auto whole = [&] {
-        for (const TRecord *r : m_all)
+    packet::DataPacket header = packetHeader(stored);
+    const auto whole = [&](const auto &records) {
+        for (const auto &r : records)
             if (r->values.size() != stored.size())
                 return false;
         return true;
     };
-    if (m_changeLog.empty() && storedInOrder(stored) && whole())
+    if (!storedInOrder(stored))
+        return containerBytes(Data(), level);
+    if (m_changeLog.empty()) {
+        if (!whole(m_all))
+            return containerBytes(Data(), level);
         return containerBytes(header, m_all.size(), [this](std::size_t i) {
             return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
         }, level);
-    return containerBytes(Data(), level);
+    }
+    if (!whole(m_versions))
+        return containerBytes(Data(), level);
+    std::vector<const TRecord *> rows;
+    rows.reserve(m_versions.size());
+    for (const auto &v : m_versions)
+        if (!(v->state & packet::rsUnused))
+            rows.push_back(v.get());
+    header.properties.push_back(changeLogProperty(rows));
+    // A row's marks last until the next row is asked for; the writer is done with it by then.
+    QBitArray notChanged;
+    return containerBytes(header, rows.size(), [&](std::size_t i) {
+        markNotChanged(rows[i], stored, notChanged);
+        return TRowView{rows[i]->state, &rows[i]->values, &notChanged};
+    }, level);
 }
 
 void TovClient::LoadDataFile(const QString &fileName)

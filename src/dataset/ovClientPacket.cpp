@@ -133,6 +133,47 @@ bool TovClient::storedInOrder(const std::vector<const TField *> &stored) const
     return inOrder;
 }
 
+void TovClient::markNotChanged(const TRecord *v, const std::vector<const TField *> &stored, QBitArray &bits) const
+{
+    bits.clear();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const auto si = static_cast<std::size_t>(stored[i]->m_storeIndex);
+        bool notChanged = !v->assigned[si];
+        // A blob of a modified version that equals the replaced one is marked instead of repeated.
+        if (!notChanged && v->replaced && isBlobType(stored[i]->m_type) && !v->values[si].isNull()
+            && v->replaced->values[si] == v->values[si])
+            notChanged = true;
+        if (notChanged) {
+            if (bits.isEmpty())
+                bits.resize(static_cast<qsizetype>(stored.size()));
+            bits.setBit(static_cast<qsizetype>(i));
+        }
+    }
+}
+
+packet::Property TovClient::changeLogProperty(const std::vector<const TRecord *> &rows) const
+{
+    // Row numbers by version, sorted by address for the log's lookups.
+    std::vector<std::pair<const TRecord *, std::uint32_t>> rowNo;
+    rowNo.reserve(rows.size());
+    for (const TRecord *v : rows)
+        rowNo.emplace_back(v, static_cast<std::uint32_t>(rowNo.size() + 1));
+    std::sort(rowNo.begin(), rowNo.end());
+    const auto numberOf = [&rowNo](const TRecord *v) -> qint64 {
+        const auto at = std::lower_bound(rowNo.begin(), rowNo.end(), std::pair<const TRecord *, std::uint32_t>(v, 0));
+        return at != rowNo.end() && at->first == v ? at->second : 0;
+    };
+    QList<qint64> log;
+    log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
+    for (const TChangeEntry &e : m_changeLog)
+        log << numberOf(e.row) << (e.replaced ? numberOf(e.replaced) : 0) << e.kind;
+    packet::Property changeLog;
+    changeLog.name = QStringLiteral("CHANGE_LOG");
+    changeLog.typeWord = 0x00820004;
+    changeLog.value = QVariant::fromValue(log);
+    return changeLog;
+}
+
 std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_ptr<const TPostedData> &previous,
                                                              std::size_t versionLimit) const
 {
@@ -186,50 +227,25 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         taken->m_versions.push_back(m_versions[n].get());
         taken->m_states.push_back(m_versions[n]->state);
     }
-    // Row numbers by version, sorted by address for the log's lookups.
-    std::vector<std::pair<const TRecord *, std::uint32_t>> rowNo;
-    rowNo.reserve(count);
-    std::uint32_t rows = 0;
+    std::vector<const TRecord *> rows;
+    rows.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
         const TRecord *v = m_versions[n].get();
         if (v->state & packet::rsUnused)
             continue;
-        rowNo.emplace_back(v, ++rows);
+        rows.push_back(v);
         if (n < taken->m_baseCount)
             continue;
         packet::Row row = rowOf(v, v->state);
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            const auto si = static_cast<std::size_t>(stored[i]->m_storeIndex);
-            bool notChanged = !v->assigned[si];
-            // A blob of a modified version that equals the replaced one is marked instead of repeated.
-            if (!notChanged && v->replaced && isBlobType(stored[i]->m_type) && !row.values[i].isNull()
-                && v->replaced->values[si] == row.values[i])
-                notChanged = true;
-            if (notChanged) {
-                if (row.notChanged.isEmpty())
-                    row.notChanged.resize(static_cast<qsizetype>(stored.size()));
-                row.notChanged.setBit(static_cast<qsizetype>(i));
-                row.values[i] = QVariant();
-            }
-        }
+        markNotChanged(v, stored, row.notChanged);
+        for (qsizetype i = 0; i < row.notChanged.size(); ++i)
+            if (row.notChanged.testBit(i))
+                row.values[static_cast<std::size_t>(i)] = QVariant();
         taken->m_newRows.push_back(std::move(row));
     }
     if (count < m_versions.size())
         return taken;   // stopped short: no log, only rows for the next take
-    QList<qint64> log;
-    log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
-    std::sort(rowNo.begin(), rowNo.end());
-    const auto numberOf = [&rowNo](const TRecord *v) -> qint64 {
-        const auto at = std::lower_bound(rowNo.begin(), rowNo.end(), std::pair<const TRecord *, std::uint32_t>(v, 0));
-        return at != rowNo.end() && at->first == v ? at->second : 0;
-    };
-    for (const TChangeEntry &e : m_changeLog)
-        log << numberOf(e.row) << (e.replaced ? numberOf(e.replaced) : 0) << e.kind;
-    packet::Property changeLog;
-    changeLog.name = QStringLiteral("CHANGE_LOG");
-    changeLog.typeWord = 0x00820004;
-    changeLog.value = QVariant::fromValue(log);
-    p.properties.push_back(changeLog);
+    p.properties.push_back(changeLogProperty(rows));
     if (!taken->m_base)
         taken->Packet();   // no earlier rows to take: the packet is whole already
     return taken;

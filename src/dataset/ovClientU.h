@@ -488,6 +488,12 @@ private:
     // properties, without rows; and whether those fields are the records' values in order.
     packet::DataPacket packetHeader(std::vector<const TField *> &stored) const;
     bool storedInOrder(const std::vector<const TField *> &stored) const;
+    // With a change log: the fields of version v that its row marks "not changed" (never
+    // assigned, or a blob equal to the replaced version's), as bits by packet field; empty when
+    // none. And the log's property, naming the versions by their row among `rows` (the versions
+    // in creation order without the unused ones).
+    void markNotChanged(const TRecord *v, const std::vector<const TField *> &stored, QBitArray &bits) const;
+    packet::Property changeLogProperty(const std::vector<const TRecord *> &rows) const;
     void touchAppended();
 
     int m_cur = -1;              // cursor position in m_view

@@ -109,6 +109,27 @@ TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
             id % 7 ? QVariant() : QVariant(QStringLiteral("σημείωση ").repeated(id)));
     EXPECT_GT(ds->ChangeCount(), 0);
     EXPECT_TRUE(sameBytes(*ds));
+    // Every kind of change pending: edits (a memo left as it was and fields never given a value
+    // are marked, not repeated), deletes, a record edited twice, and a change taken back.
+    for (int recNo = 1; recNo <= ds->RecordCount(); recNo += 5) {
+        ds->SetRecNo(recNo);
+        if (recNo % 3 == 0) {
+            ds->Delete();
+            continue;
+        }
+        for (int twice = 0; twice < (recNo % 4 ? 1 : 2); ++twice) {
+            ds->Edit();
+            ds->FieldByName(QStringLiteral("TITLE"))->SetAsString(QStringLiteral("Αλλαγή %1/%2").arg(recNo).arg(twice));
+            ds->Post();
+        }
+    }
+    ASSERT_TRUE(ds->UndoLastChange(true));
+    EXPECT_TRUE(sameBytes(*ds));
+    // The marks come back from a file with its change log, and go out again the same.
+    TovClient pending;
+    pending.LoadDataFile(path);
+    ASSERT_GT(pending.ChangeCount(), 0);
+    EXPECT_TRUE(sameBytes(pending));
     ds->MergeChangeLog();
     EXPECT_TRUE(sameBytes(*ds));
     // Edited and merged again: the records in natural order, whatever the index.
