@@ -106,12 +106,13 @@ void CheckParticipants(TDmBrief &brief, const QString &nameMessage)
 void WriteWorkFiles(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
                     TEncodedFiles *encoded)
 {
-    TEncodedFiles own;
     // A cancel comes before any file lands: the folder stays as it was.
-    // Each file is a step twice: taken from its dataset, then encoded and staged.
+    // Each file is a step twice: encoded from its dataset, then staged.
     TProgress progress(ui, u"Αποθήκευση της προσφοράς στο «%1»…"_s.arg(QDir::toNativeSeparators(folder)),
                        2 * qint64(OfferFileNames(brief, lookups).size()));
-    const TOfferSnapshot snapshot = SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); }, encoded ? encoded : &own);
+    TEncodedFiles own;
+    const TOfferSnapshot snapshot =
+        SnapshotWorkFiles(brief, lookups, [&progress] { progress.Next(); }, encoded ? encoded : &own);
     for (const QString &path : WriteOfferFolder(snapshot, folder, true, {}, [&progress] { progress.Next(); }))
         ui.FileWritten(path);
 }
