@@ -65,7 +65,7 @@ private:
 };
 
 // One record version. The engine keeps every version that the change log still needs. A large
-// table holds a million of them: the members are laid out without padding.
+// table holds a million of them: the members are ordered so that little goes to padding.
 struct TRecord {
     std::vector<QVariant> values;        // stored fields (data and internal calculated)
     TFieldFlags assigned;                // false: never given a value since the record was made
