@@ -240,3 +240,46 @@ std::vector<packet::Row> currentRows(const packet::DataPacket &p)
     }
     return rows;
 }
+
+packet::Property logProperty(const QList<qint64> &triples)
+{
+    packet::Property changeLog;
+    changeLog.name = u"CHANGE_LOG"_s;
+    changeLog.typeWord = 0x00820004;
+    changeLog.value = QVariant::fromValue(triples);
+    return changeLog;
+}
+
+void keepInsertsInLog(std::vector<packet::Property> &properties, const std::vector<std::size_t> &insertedRows)
+{
+    QList<qint64> log;
+    log.reserve(qsizetype(insertedRows.size() * 3));
+    for (const std::size_t row : insertedRows)
+        log << qint64(row) << 0 << packet::ckInsert;
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (it->name.compare(u"CHANGE_LOG"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        if (log.isEmpty())
+            properties.erase(it);
+        else
+            it->value = QVariant::fromValue(log);
+        break;
+    }
+}
+
+packet::DataPacket withoutEarlierVersions(const packet::DataPacket &data)
+{
+    packet::DataPacket p;
+    p.fields = data.fields;
+    p.properties = data.properties;
+    p.rows = currentRows(data);
+    std::vector<std::size_t> inserted;
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        packet::Row &row = p.rows[i];
+        row.state = row.state & packet::rsInserted ? packet::rsInserted : packet::rsUnchanged;
+        if (row.state == packet::rsInserted)
+            inserted.push_back(i + 1);
+    }
+    keepInsertsInLog(p.properties, inserted);
+    return p;
+}

@@ -41,3 +41,13 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // unused versions), in natural order (a modified version takes the place of the row it replaced),
 // and a not-changed blob of a modified version filled from the version it replaced.
 std::vector<packet::Row> currentRows(const packet::DataPacket &packet);
+
+// The packet with its current rows only (no earlier versions of changed records, no deleted
+// ones): a record inserted since the log began stays marked inserted, with its entry in the
+// log; every other one is unchanged.
+packet::DataPacket withoutEarlierVersions(const packet::DataPacket &data);
+// The CHANGE_LOG property holding these triples (row, replaced row, kind).
+packet::Property logProperty(const QList<qint64> &triples);
+// The change log among `properties` replaced by one that names only the inserted rows (1-based
+// row numbers); without inserted rows there is none.
+void keepInsertsInLog(std::vector<packet::Property> &properties, const std::vector<std::size_t> &insertedRows);

@@ -49,6 +49,94 @@ QByteArray TovClient::DataFileBytes(TCompressionLevel level)
     }, level);
 }
 
+QByteArray TovClient::CurrentFileBytes(TCompressionLevel level)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_changeLog.empty())
+        return DataFileBytes(level);   // every record is current and unchanged already
+    std::vector<const TField *> stored;
+    packet::DataPacket header = packetHeader(stored);
+    const bool whole = std::all_of(m_versions.begin(), m_versions.end(),
+                                   [&](const auto &v) { return v->values.size() == stored.size(); });
+    if (!whole || !storedInOrder(stored))
+        return containerBytes(withoutEarlierVersions(Data()), level);
+
+    // The rows Data() would give (every version but the unused ones, in creation order), and what
+    // each replaced according to the log.
+    std::vector<const TRecord *> rows;
+    rows.reserve(m_versions.size());
+    for (const auto &v : m_versions)
+        if (!(v->state & packet::rsUnused))
+            rows.push_back(v.get());
+    std::vector<std::pair<const TRecord *, std::size_t>> byAddress;
+    byAddress.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        byAddress.emplace_back(rows[i], i);
+    std::sort(byAddress.begin(), byAddress.end());
+    const auto rowOf = [&byAddress](const TRecord *v) {
+        const auto at = std::lower_bound(byAddress.begin(), byAddress.end(), std::pair<const TRecord *, std::size_t>(v, 0));
+        return at != byAddress.end() && at->first == v ? at->second : SIZE_MAX;
+    };
+    const std::size_t count = rows.size();
+    std::vector<std::size_t> replaced(count, SIZE_MAX);
+    for (const TChangeEntry &e : m_changeLog) {
+        if (e.kind != packet::ckModify || !e.replaced)
+            continue;
+        const std::size_t row = rowOf(e.row), old = rowOf(e.replaced);
+        if (row != SIZE_MAX && old != SIZE_MAX && row != old)
+            replaced[row] = old;
+    }
+    // The current versions, each at the place of the first version of its record.
+    std::vector<std::pair<std::size_t, std::size_t>> current;   // (place, row)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows[i]->state & (packet::rsOriginal | packet::rsDeleted))
+            continue;
+        std::size_t place = i;
+        for (std::size_t steps = 0; replaced[place] != SIZE_MAX && steps < count; ++steps)
+            place = replaced[place];
+        current.emplace_back(place, i);
+    }
+    std::stable_sort(current.begin(), current.end());
+    std::vector<std::size_t> inserted;
+    for (std::size_t n = 0; n < current.size(); ++n)
+        if (rows[current[n].second]->state & packet::rsInserted)
+            inserted.push_back(n + 1);
+    // The log Data() ends its properties with, cut down as withoutEarlierVersions cuts it.
+    header.properties.push_back(logProperty({}));
+    keepInsertsInLog(header.properties, inserted);
+
+    // A field the row marks "not changed" is empty, save a blob of a modified version: that one
+    // comes from the nearest earlier version that holds it.
+    std::vector<QVariant> filled;
+    return containerBytes(header, current.size(), [&](std::size_t n) {
+        const std::size_t i = current[n].second;
+        const TRecord *v = rows[i];
+        const quint8 state = v->state & packet::rsInserted ? packet::rsInserted : packet::rsUnchanged;
+        const std::vector<QVariant> *values = &v->values;
+        for (std::size_t f = 0; f < stored.size(); ++f) {
+            if (!notChangedAt(v, stored[f]))
+                continue;
+            if (values != &filled) {
+                filled = v->values;
+                values = &filled;
+            }
+            filled[f] = QVariant();
+            if (!(v->state & packet::rsModified) || !isBlobType(stored[f]->m_type))
+                continue;
+            std::size_t from = replaced[i];
+            for (std::size_t steps = 0; from != SIZE_MAX && steps < count; ++steps) {
+                if (!notChangedAt(rows[from], stored[f])) {
+                    filled[f] = rows[from]->values[f];
+                    break;
+                }
+                from = replaced[from];
+            }
+        }
+        return TRowView{state, values, nullptr};
+    }, level);
+}
+
 void TovClient::LoadDataFile(const QString &fileName)
 {
     // Nothing is assigned until the whole file has been read and decoded.

@@ -1,6 +1,7 @@
 // The dataset: the change log and the data packet it gives and takes.
 #include "ovClientU.h"
 
+#include "DataFiles.h"
 #include "ovClientInternal.h"
 
 #include <algorithm>
@@ -133,21 +134,25 @@ bool TovClient::storedInOrder(const std::vector<const TField *> &stored) const
     return inOrder;
 }
 
+bool TovClient::notChangedAt(const TRecord *v, const TField *field) const
+{
+    const auto si = static_cast<std::size_t>(field->m_storeIndex);
+    if (!v->assigned[si])
+        return true;
+    // A blob of a modified version that equals the replaced one is marked instead of repeated.
+    return v->replaced && isBlobType(field->m_type) && !v->values[si].isNull()
+           && v->replaced->values[si] == v->values[si];
+}
+
 void TovClient::markNotChanged(const TRecord *v, const std::vector<const TField *> &stored, QBitArray &bits) const
 {
     bits.clear();
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const auto si = static_cast<std::size_t>(stored[i]->m_storeIndex);
-        bool notChanged = !v->assigned[si];
-        // A blob of a modified version that equals the replaced one is marked instead of repeated.
-        if (!notChanged && v->replaced && isBlobType(stored[i]->m_type) && !v->values[si].isNull()
-            && v->replaced->values[si] == v->values[si])
-            notChanged = true;
-        if (notChanged) {
-            if (bits.isEmpty())
-                bits.resize(static_cast<qsizetype>(stored.size()));
-            bits.setBit(static_cast<qsizetype>(i));
-        }
+        if (!notChangedAt(v, stored[i]))
+            continue;
+        if (bits.isEmpty())
+            bits.resize(static_cast<qsizetype>(stored.size()));
+        bits.setBit(static_cast<qsizetype>(i));
     }
 }
 
@@ -167,11 +172,7 @@ packet::Property TovClient::changeLogProperty(const std::vector<const TRecord *>
     log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
     for (const TChangeEntry &e : m_changeLog)
         log << numberOf(e.row) << (e.replaced ? numberOf(e.replaced) : 0) << e.kind;
-    packet::Property changeLog;
-    changeLog.name = QStringLiteral("CHANGE_LOG");
-    changeLog.typeWord = 0x00820004;
-    changeLog.value = QVariant::fromValue(log);
-    return changeLog;
+    return logProperty(log);
 }
 
 std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_ptr<const TPostedData> &previous,

@@ -388,6 +388,9 @@ public:
     void LoadDataFile(const QString &fileName);
     // The bytes SaveDataFile writes; a pending edit is posted first.
     QByteArray DataFileBytes(TCompressionLevel level);
+    // The same file without the earlier versions of changed records and without deleted ones, as
+    // withoutEarlierVersions makes it of Data().
+    QByteArray CurrentFileBytes(TCompressionLevel level);
     // The platform's own file save (binary or XML packet, no container) and load.
     enum class TDataPacketFormat { dfBinary, dfXML, dfXMLUTF8 };
     void SaveToFile(const QString &fileName, TDataPacketFormat format = TDataPacketFormat::dfBinary);
@@ -493,6 +496,7 @@ private:
     // none. And the log's property, naming the versions by their row among `rows` (the versions
     // in creation order without the unused ones).
     void markNotChanged(const TRecord *v, const std::vector<const TField *> &stored, QBitArray &bits) const;
+    bool notChangedAt(const TRecord *v, const TField *field) const;
     packet::Property changeLogProperty(const std::vector<const TRecord *> &rows) const;
     void touchAppended();
 

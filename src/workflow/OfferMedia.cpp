@@ -28,39 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-// The packet as it stands, without the earlier versions of changed records and without deleted
-// ones: a dataset's change log keeps every value a record had, and the technical medium must not
-// carry the prices that the zeroing replaced. Records added since the offer was read stay marked
-// as inserted, with their entries in the log, so that the office's software receives the same
-// records as it would from the full log.
-packet::DataPacket withoutEarlierVersions(const packet::DataPacket &data)
-{
-    packet::DataPacket p;
-    p.fields = data.fields;
-    p.properties = data.properties;
-    p.rows = currentRows(data);
-    QList<qint64> log;
-    for (std::size_t i = 0; i < p.rows.size(); ++i) {
-        packet::Row &row = p.rows[i];
-        if (row.state & packet::rsInserted) {
-            row.state = packet::rsInserted;
-            log << qint64(i + 1) << 0 << packet::ckInsert;
-        } else {
-            row.state = packet::rsUnchanged;
-        }
-    }
-    for (auto it = p.properties.begin(); it != p.properties.end(); ++it) {
-        if (it->name.compare(u"CHANGE_LOG"_s, Qt::CaseInsensitive) != 0)
-            continue;
-        if (log.isEmpty())
-            p.properties.erase(it);
-        else
-            it->value = QVariant::fromValue(log);
-        break;
-    }
-    return p;
-}
-
 // Stages a medium's files and puts them in place as one folder write. A medium carries exactly
 // the office's dataset files: no manifest.
 class TMediumWriter {
@@ -80,9 +47,13 @@ public:
         if (dataSet.Active())
             dataSet.CheckBrowseMode();
         if (technical && dataSet.ChangeCount() != 0) {
-            const packet::DataPacket data = dataSet.Data();
-            AddDataFile(*out, dataSet.Name, withoutEarlierVersions(data));
-            encoded.Keep(dataSet, containerBytes(data, clFastest));
+            // A change log keeps every value a record had, and the technical medium must not carry
+            // the prices that the zeroing replaced: its files go without the earlier versions.
+            // Records added since the offer was read stay marked as inserted, with their entries
+            // in the log, so that the office's software receives the same records as it would
+            // from the full log.
+            out->AddBytes(dataSet.Name, dataSet.CurrentFileBytes(clFastest));
+            encoded.Keep(dataSet, dataSet.DataFileBytes(clFastest));
         } else {
             out->AddBytes(dataSet.Name, encoded.Bytes(dataSet));
         }

@@ -93,10 +93,12 @@ TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cdsNotes"));
+    // The file as saved, and the same without earlier versions, against their packets.
     const auto sameBytes = [&](TovClient &ds) {
         for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
             ds.SaveDataFile(path, level);
-            if (fileBytes(path) != containerBytes(ds.Data(), level))
+            if (fileBytes(path) != containerBytes(ds.Data(), level)
+                || ds.CurrentFileBytes(level) != containerBytes(withoutEarlierVersions(ds.Data()), level))
                 return false;
         }
         return true;
@@ -110,8 +112,17 @@ TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
     EXPECT_GT(ds->ChangeCount(), 0);
     EXPECT_TRUE(sameBytes(*ds));
     // Every kind of change pending: edits (a memo left as it was and fields never given a value
-    // are marked, not repeated), deletes, a record edited twice, and a change taken back.
+    // are marked, not repeated), deletes, a record edited twice, inserts among the others, and a
+    // change taken back.
     for (int recNo = 1; recNo <= ds->RecordCount(); recNo += 5) {
+        if (recNo % 7 == 1) {
+            ds->SetRecNo(recNo);
+            ds->Insert();
+            ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(5000 + recNo);
+            ds->FieldByName(QStringLiteral("BODY"))->SetAsString(QStringLiteral("νέο"));
+            ds->Post();
+            continue;
+        }
         ds->SetRecNo(recNo);
         if (recNo % 3 == 0) {
             ds->Delete();
@@ -140,6 +151,13 @@ TEST(ClientFiles, SaveWritesExactlyTheBytesOfThePacket)
     ds->Insert();
     ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(999);
     ds->Post();
+    for (int recNo : {20, 40, 40}) {   // records from before the merge, their memos kept
+        ds->SetRecNo(recNo);
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("AMOUNT"))->SetAsFloat(recNo);
+        ds->Post();
+    }
+    EXPECT_TRUE(sameBytes(*ds));
     ds->MergeChangeLog();
     EXPECT_TRUE(sameBytes(*ds));
 
