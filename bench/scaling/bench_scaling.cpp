@@ -213,16 +213,14 @@ struct Offer {
     }
 };
 
-// One offer per size for the whole run; building a 50,000-line one takes a while.
+// One offer per size for the whole run; building a 50,000-line one takes a while. An offer
+// between workflows is only its folders on disk: its data modules are gone.
 Offer &offer(int lines)
 {
     static std::map<int, std::unique_ptr<Offer>> offers;
     auto &slot = offers[lines];
-    if (!slot) {
-        offers.clear();   // one size at a time in memory, so sizes do not inflate each other's peak
-        offers[lines] = std::make_unique<Offer>(lines);
-        return *offers[lines];
-    }
+    if (!slot)
+        slot = std::make_unique<Offer>(lines);
     return *slot;
 }
 
@@ -445,24 +443,28 @@ benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-// Registered size by size, so that each offer is built once.
+// Registered workflow by workflow, each at the three sizes in a row: the growth from one size to
+// the next compares runs made close together, which a machine whose speed drifts over the
+// minutes of a whole run would otherwise distort.
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (int lines : {1000, 10000, 50000}) {
-        const std::pair<const char *, void (*)(benchmark::State &)> workflows[] = {
-            {"BM_ReadTender", BM_ReadTender}, {"BM_SaveWork", BM_SaveWork},
-            {"BM_ReloadWork", BM_ReloadWork}, {"BM_MakeMedia", BM_MakeMedia},
-            {"BM_RecoveryCopy", BM_RecoveryCopy}, {"BM_SheetExport", BM_SheetExport},
-            {"BM_SheetImport", BM_SheetImport}};
-        for (const auto &[name, run] : workflows)
+    const int sizes[] = {1000, 10000, 50000};
+    const std::pair<const char *, void (*)(benchmark::State &)> workflows[] = {
+        {"BM_ReadTender", BM_ReadTender}, {"BM_SaveWork", BM_SaveWork},
+        {"BM_ReloadWork", BM_ReloadWork}, {"BM_MakeMedia", BM_MakeMedia},
+        {"BM_RecoveryCopy", BM_RecoveryCopy}, {"BM_SheetExport", BM_SheetExport},
+        {"BM_SheetImport", BM_SheetImport}};
+    for (const auto &[name, run] : workflows)
+        for (int lines : sizes)
             once(benchmark::RegisterBenchmark(name, run)->Arg(lines)->ArgName("lines"));
-        for (int report = 0; report < TDtmreport::RoutineNames().size(); ++report)
+    for (int report = 0; report < TDtmreport::RoutineNames().size(); ++report)
+        for (int lines : sizes)
             once(benchmark::RegisterBenchmark("BM_ReportToPdf", BM_ReportToPdf)
                      ->Args({lines, report})
                      ->ArgNames({"lines", "report"}));
+    for (int lines : sizes)
         once(benchmark::RegisterBenchmark("BM_CatalogueImport", BM_CatalogueImport)->Arg(lines)->ArgName("lines"));
-    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
