@@ -2,6 +2,34 @@
 #include "ovClientU.h"
 
 #include "DataFiles.h"
+#include "ovClientInternal.h"
+
+#include <algorithm>
+
+namespace {
+
+// True when every record holds a value for each of the `count` stored fields.
+template <typename Records>
+bool holdEveryField(const Records &records, std::size_t count)
+{
+    for (const auto &r : records)
+        if (r->values.size() != count)
+            return false;
+    return true;
+}
+
+// The versions a packet carries as its rows: all but the unused ones, in creation order.
+std::vector<const TRecord *> packetRows(const std::vector<std::unique_ptr<TRecord>> &versions)
+{
+    std::vector<const TRecord *> rows;
+    rows.reserve(versions.size());
+    for (const auto &v : versions)
+        if (!(v->state & packet::rsUnused))
+            rows.push_back(v.get());
+    return rows;
+}
+
+} // namespace
 
 void TovClient::SaveDataFile(const QString &fileName, TCompressionLevel level)
 {
@@ -18,28 +46,18 @@ QByteArray TovClient::DataFileBytes(TCompressionLevel level)
     // table would hold every value twice.
     std::vector<const TField *> stored;
     packet::DataPacket header = packetHeader(stored);
-    const auto whole = [&](const auto &records) {
-        for (const auto &r : records)
-            if (r->values.size() != stored.size())
-                return false;
-        return true;
-    };
     if (!storedInOrder(stored))
         return containerBytes(Data(), level);
     if (m_changeLog.empty()) {
-        if (!whole(m_all))
+        if (!holdEveryField(m_all, stored.size()))
             return containerBytes(Data(), level);
         return containerBytes(header, m_all.size(), [this](std::size_t i) {
             return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
         }, level);
     }
-    if (!whole(m_versions))
+    if (!holdEveryField(m_versions, stored.size()))
         return containerBytes(Data(), level);
-    std::vector<const TRecord *> rows;
-    rows.reserve(m_versions.size());
-    for (const auto &v : m_versions)
-        if (!(v->state & packet::rsUnused))
-            rows.push_back(v.get());
+    const std::vector<const TRecord *> rows = packetRows(m_versions);
     header.properties.push_back(changeLogProperty(rows));
     // A row's marks last until the next row is asked for; the writer is done with it by then.
     QBitArray notChanged;
@@ -57,33 +75,18 @@ QByteArray TovClient::CurrentFileBytes(TCompressionLevel level)
         return DataFileBytes(level);   // every record is current and unchanged already
     std::vector<const TField *> stored;
     packet::DataPacket header = packetHeader(stored);
-    const bool whole = std::all_of(m_versions.begin(), m_versions.end(),
-                                   [&](const auto &v) { return v->values.size() == stored.size(); });
-    if (!whole || !storedInOrder(stored))
+    if (!storedInOrder(stored) || !holdEveryField(m_versions, stored.size()))
         return containerBytes(withoutEarlierVersions(Data()), level);
 
-    // The rows Data() would give (every version but the unused ones, in creation order), and what
-    // each replaced according to the log.
-    std::vector<const TRecord *> rows;
-    rows.reserve(m_versions.size());
-    for (const auto &v : m_versions)
-        if (!(v->state & packet::rsUnused))
-            rows.push_back(v.get());
-    std::vector<std::pair<const TRecord *, std::size_t>> byAddress;
-    byAddress.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        byAddress.emplace_back(rows[i], i);
-    std::sort(byAddress.begin(), byAddress.end());
-    const auto rowOf = [&byAddress](const TRecord *v) {
-        const auto at = std::lower_bound(byAddress.begin(), byAddress.end(), std::pair<const TRecord *, std::size_t>(v, 0));
-        return at != byAddress.end() && at->first == v ? at->second : SIZE_MAX;
-    };
+    // The rows Data() would give, and what each replaced according to the log.
+    const std::vector<const TRecord *> rows = packetRows(m_versions);
+    const ovclient::TRowIndex index(rows);
     const std::size_t count = rows.size();
     std::vector<std::size_t> replaced(count, SIZE_MAX);
     for (const TChangeEntry &e : m_changeLog) {
         if (e.kind != packet::ckModify || !e.replaced)
             continue;
-        const std::size_t row = rowOf(e.row), old = rowOf(e.replaced);
+        const std::size_t row = index.find(e.row), old = index.find(e.replaced);
         if (row != SIZE_MAX && old != SIZE_MAX && row != old)
             replaced[row] = old;
     }

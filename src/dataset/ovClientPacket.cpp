@@ -158,15 +158,11 @@ void TovClient::markNotChanged(const TRecord *v, const std::vector<const TField 
 
 packet::Property TovClient::changeLogProperty(const std::vector<const TRecord *> &rows) const
 {
-    // Row numbers by version, sorted by address for the log's lookups.
-    std::vector<std::pair<const TRecord *, std::uint32_t>> rowNo;
-    rowNo.reserve(rows.size());
-    for (const TRecord *v : rows)
-        rowNo.emplace_back(v, static_cast<std::uint32_t>(rowNo.size() + 1));
-    std::sort(rowNo.begin(), rowNo.end());
-    const auto numberOf = [&rowNo](const TRecord *v) -> qint64 {
-        const auto at = std::lower_bound(rowNo.begin(), rowNo.end(), std::pair<const TRecord *, std::uint32_t>(v, 0));
-        return at != rowNo.end() && at->first == v ? at->second : 0;
+    // 1-based row numbers; a version not among the rows is 0.
+    const TRowIndex index(rows);
+    const auto numberOf = [&index](const TRecord *v) -> qint64 {
+        const std::size_t row = index.find(v);
+        return row == TRowIndex::npos ? 0 : qint64(row) + 1;
     };
     QList<qint64> log;
     log.reserve(static_cast<qsizetype>(m_changeLog.size() * 3));
