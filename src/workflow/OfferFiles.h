@@ -35,12 +35,12 @@ public:
     // The container bytes of the dataset as it is now (a pending edit posted first): the kept
     // ones while its stamp is unchanged, freshly encoded otherwise.
     QByteArray Bytes(TovClient &dataSet);
-    // The kept bytes when they are still the dataset's; null otherwise.
-    const QByteArray *Find(const TovClient &dataSet) const;
     // Keeps bytes encoded elsewhere from the dataset's packet as it is now.
     void Keep(const TovClient &dataSet, QByteArray bytes);
 
 private:
+    // The kept bytes when they are still the dataset's; null otherwise.
+    const QByteArray *Find(const TovClient &dataSet) const;
     struct Entry {
         quint64 stamp = 0;
         QByteArray bytes;
