@@ -2,7 +2,10 @@
 # Every workflow at 1,000, 10,000 and 50,000 composite lines: builds the benchmark, runs each
 # measurement five times and prints a Markdown table of medians (wall and CPU time, peak memory
 # during the work and its rise above what was held before) with the growth from 10,000 to 50,000
-# lines and, at 50,000 lines, the longest stretch without a progress report. Usage: scripts/bench-scaling.sh [BUILD_DIR] [extra benchmark options, e.g. a filter].
+# lines and, at 50,000 lines, the longest stretch without a progress report. The runs of all
+# the measurements are shuffled together, so that the machine's drift over the minutes of the
+# run falls on every size alike.
+# Usage: scripts/bench-scaling.sh [BUILD_DIR] [extra benchmark options, e.g. a filter].
 # LYSSOR_BENCH_REPETITIONS changes the number of runs. The raw results stay in
 # BUILD_DIR/bench-scaling.json.
 set -euo pipefail
@@ -14,7 +17,8 @@ repetitions=${LYSSOR_BENCH_REPETITIONS:-5}
 cmake --build "$build" --target lyssor-bench-scaling >&2
 out="$build/bench-scaling.json"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/lyssor-bench-scaling" \
-    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
 
 python3 - "$out" <<'EOF'

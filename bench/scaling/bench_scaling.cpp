@@ -435,17 +435,18 @@ void BM_SheetImport(benchmark::State &state)
     setItems(state);
 }
 
-// One run is one measurement: a workflow at 50,000 lines takes seconds.
+// One run is one measurement: a workflow at 50,000 lines takes seconds. CPU time is the whole
+// process's, so that work handed to a second thread still counts.
 benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b)
 {
-    return b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    return b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 } // namespace
 
-// Registered workflow by workflow, each at the three sizes in a row: the growth from one size to
-// the next compares runs made close together, which a machine whose speed drifts over the
-// minutes of a whole run would otherwise distort.
+// Registered workflow by workflow, each at the three sizes in a row. The script runs the
+// repetitions of all of them in a shuffled order, so that a machine whose speed drifts over the
+// minutes of a whole run slows every size alike instead of distorting the growth.
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);

@@ -20,7 +20,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-
+#include <future>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -52,8 +52,14 @@ public:
             // Records added since the offer was read stay marked as inserted, with their entries
             // in the log, so that the office's software receives the same records as it would
             // from the full log.
+            // The two forms are encoded at the same time, the archive's on a second thread: both
+            // only read the dataset, and nothing changes it before both are done (the future
+            // waits for its thread even when the medium's form fails).
+            std::future<QByteArray> archiveForm = std::async(std::launch::async, [&dataSet] {
+                return dataSet.DataFileBytes(clFastest);
+            });
             out->AddBytes(dataSet.Name, dataSet.CurrentFileBytes(clFastest));
-            encoded.Keep(dataSet, dataSet.DataFileBytes(clFastest));
+            encoded.Keep(dataSet, archiveForm.get());
         } else {
             out->AddBytes(dataSet.Name, encoded.Bytes(dataSet));
         }
