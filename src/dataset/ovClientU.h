@@ -45,35 +45,67 @@ enum class TovLookupMethod { lpDefault, lpFast };
 // flags are held in place; a record of a wider dataset holds them apart.
 class TFieldFlags {
 public:
+    TFieldFlags() = default;
+    TFieldFlags(const TFieldFlags &other) { *this = other; }
+    TFieldFlags(TFieldFlags &&) = default;
+    TFieldFlags &operator=(TFieldFlags &&) = default;
+    TFieldFlags &operator=(const TFieldFlags &other)
+    {
+        if (this == &other)
+            return *this;
+        m_word = other.m_word;
+        m_more.reset();
+        if (other.m_more) {
+            m_more = std::make_unique<quint64[]>(m_word);
+            std::copy_n(other.m_more.get(), m_word, m_more.get());
+        }
+        return *this;
+    }
+
     void assign(std::size_t count, bool value)
     {
         const quint64 word = value ? ~quint64(0) : 0;
+        m_more.reset();
         m_word = word;
-        m_more.assign(count > 64 ? (count + 63) / 64 : 0, word);
+        if (count <= 64)
+            return;
+        m_word = (count + 63) / 64;
+        m_more = std::make_unique<quint64[]>(m_word);
+        std::fill_n(m_more.get(), m_word, word);
     }
     bool operator[](std::size_t i) const { return (word(i) >> (i % 64)) & 1; }
     void set(std::size_t i, bool value)
     {
-        quint64 &w = m_more.empty() ? m_word : m_more[i / 64];
+        quint64 &w = m_more ? m_more[i / 64] : m_word;
         w = value ? w | (quint64(1) << (i % 64)) : w & ~(quint64(1) << (i % 64));
     }
 
 private:
-    quint64 word(std::size_t i) const { return m_more.empty() ? m_word : m_more[i / 64]; }
-    quint64 m_word = 0;
-    std::vector<quint64> m_more;
+    quint64 word(std::size_t i) const { return m_more ? m_more[i / 64] : m_word; }
+    quint64 m_word = 0;                    // the flags; with more than 64 fields, how many words
+    std::unique_ptr<quint64[]> m_more;     // the flags of more than 64 fields
 };
 
 // One record version. The engine keeps every version that the change log still needs. A large
 // table holds a million of them: the members are ordered so that little goes to padding.
 struct TRecord {
+    TRecord() = default;
+    // A copy takes the values and the history, not the sort keys: they are worked out again.
+    TRecord(const TRecord &other)
+        : values(other.values), assigned(other.assigned), order(other.order), replaced(other.replaced),
+          state(other.state)
+    {
+    }
+    TRecord &operator=(const TRecord &) = delete;
+
     std::vector<QVariant> values;        // stored fields (data and internal calculated)
     TFieldFlags assigned;                // false: never given a value since the record was made
     std::int64_t order = 0;              // natural position (insert order), ties of an index
     TRecord *replaced = nullptr;         // the version this one replaced
-    // Sort keys of the text fields of the dataset's index order, computed once per value; valid
-    // while orderKeyStamp is the dataset's current order stamp (0: not computed).
-    mutable std::vector<QString> orderKeys;
+    // Sort keys of the text fields of the dataset's index order, computed once per value, one per
+    // order field; valid while orderKeyStamp is the dataset's current order stamp (0: not
+    // computed). Only a dataset under an index has them.
+    mutable std::unique_ptr<QString[]> orderKeys;
     mutable quint32 orderKeyStamp = 0;
     quint8 state = 0;                    // packet::RowState bits
 };

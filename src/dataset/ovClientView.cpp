@@ -69,7 +69,7 @@ void TovClient::resolveOrder()
 const QString &TovClient::orderKey(const TRecord *record, std::size_t orderField) const
 {
     if (record->orderKeyStamp != m_orderStamp) {
-        record->orderKeys.assign(m_orderFields.size(), QString());
+        record->orderKeys = std::make_unique<QString[]>(m_orderFields.size());
         for (std::size_t i = 0; i < m_orderFields.size(); ++i) {
             const QVariant &v = record->values[static_cast<std::size_t>(m_orderFields[i]->m_storeIndex)];
             if (m_orderText[i] && v.isValid())

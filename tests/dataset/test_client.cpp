@@ -668,6 +668,15 @@ TEST(ClientChangeLog, UnassignedFieldsOfWideDatasetsAreMarkedToo)
         auto copy = make();
         copy->SetData(p);
         EXPECT_EQ(copy->Data().rows[0].notChanged, p.rows[0].notChanged);
+        // An edit works on its own copy of the flags: the version it replaced keeps its marks.
+        copy->Edit();
+        copy->Fields(1)->SetAsInteger(1);
+        copy->Post();
+        const packet::DataPacket edited = copy->Data();
+        ASSERT_EQ(edited.rows.size(), 2u);
+        EXPECT_EQ(edited.rows[0].notChanged, p.rows[0].notChanged);
+        for (int i = 0; i < width; ++i)
+            EXPECT_EQ(edited.rows[1].notChanged.testBit(i), !given(i) && i != 1) << "field " << i;
     }
 }
 
