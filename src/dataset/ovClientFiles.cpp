@@ -41,22 +41,35 @@ QByteArray TovClient::DataFileBytes(TCompressionLevel level)
 {
     checkActive();
     CheckBrowseMode();
+    return PostedFileBytes(level);
+}
+
+QByteArray TovClient::CurrentFileBytes(TCompressionLevel level)
+{
+    checkActive();
+    CheckBrowseMode();
+    return PostedCurrentFileBytes(level);
+}
+
+QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
+{
+    checkActive();
     // The rows are encoded where they are, the records' values (or with a change log pending
     // every version's) as they stand, rather than copied into a packet first, which for a large
     // table would hold every value twice.
     std::vector<const TField *> stored;
     packet::DataPacket header = packetHeader(stored);
     if (!storedInOrder(stored))
-        return containerBytes(Data(), level);
+        return containerBytes(PostedData(), level);
     if (m_changeLog.empty()) {
         if (!holdEveryField(m_all, stored.size()))
-            return containerBytes(Data(), level);
+            return containerBytes(PostedData(), level);
         return containerBytes(header, m_all.size(), [this](std::size_t i) {
             return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
         }, level);
     }
     if (!holdEveryField(m_versions, stored.size()))
-        return containerBytes(Data(), level);
+        return containerBytes(PostedData(), level);
     const std::vector<const TRecord *> rows = packetRows(m_versions);
     header.properties.push_back(changeLogProperty(rows));
     // A row's marks last until the next row is asked for; the writer is done with it by then.
@@ -67,16 +80,15 @@ QByteArray TovClient::DataFileBytes(TCompressionLevel level)
     }, level);
 }
 
-QByteArray TovClient::CurrentFileBytes(TCompressionLevel level)
+QByteArray TovClient::PostedCurrentFileBytes(TCompressionLevel level) const
 {
     checkActive();
-    CheckBrowseMode();
     if (m_changeLog.empty())
-        return DataFileBytes(level);   // every record is current and unchanged already
+        return PostedFileBytes(level);   // every record is current and unchanged already
     std::vector<const TField *> stored;
     packet::DataPacket header = packetHeader(stored);
     if (!storedInOrder(stored) || !holdEveryField(m_versions, stored.size()))
-        return containerBytes(withoutEarlierVersions(Data()), level);
+        return containerBytes(withoutEarlierVersions(PostedData()), level);
 
     // The rows Data() would give, and what each replaced according to the log.
     const std::vector<const TRecord *> rows = packetRows(m_versions);

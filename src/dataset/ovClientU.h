@@ -423,6 +423,10 @@ public:
     // The same file without the earlier versions of changed records and without deleted ones, as
     // withoutEarlierVersions makes it of Data().
     QByteArray CurrentFileBytes(TCompressionLevel level);
+    // Both of the posted records as they stand, with nothing posted first: they only read the
+    // dataset, so that another thread may encode it while this one only reads it as well.
+    QByteArray PostedFileBytes(TCompressionLevel level) const;
+    QByteArray PostedCurrentFileBytes(TCompressionLevel level) const;
     // The platform's own file save (binary or XML packet, no container) and load.
     enum class TDataPacketFormat { dfBinary, dfXML, dfXMLUTF8 };
     void SaveToFile(const QString &fileName, TDataPacketFormat format = TDataPacketFormat::dfBinary);

@@ -37,6 +37,8 @@ public:
     QByteArray Bytes(TovClient &dataSet);
     // Keeps bytes encoded elsewhere from the dataset's packet as it is now.
     void Keep(const TovClient &dataSet, QByteArray bytes);
+    // Whether the kept bytes are still the dataset's (a pending edit is not looked at).
+    bool Has(const TovClient &dataSet) const { return Find(dataSet) != nullptr; }
 
 private:
     // The kept bytes when they are still the dataset's; null otherwise.

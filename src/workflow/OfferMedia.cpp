@@ -20,6 +20,8 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -27,6 +29,48 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// One file of a medium to encode: a dataset's work-file form, or its technical form.
+struct TEncodeJob {
+    const TovClient *dataSet;
+    bool current;   // the technical form: without earlier versions
+    QByteArray bytes;
+};
+
+// Encodes the jobs' files on this thread and on a second one, each taking the next job left;
+// `done` runs on this thread after each job it finished. Both threads only read the datasets.
+// The second thread is waited for whatever happens, and the first failure is raised.
+void encodeTwoAtATime(std::vector<TEncodeJob> &jobs, const std::function<void()> &done)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](const std::function<void()> &after) {
+        for (std::size_t i = next++; i < jobs.size() && !failed; i = next++) {
+            TEncodeJob &job = jobs[i];
+            try {
+                job.bytes = job.current ? job.dataSet->PostedCurrentFileBytes(clFastest)
+                                        : job.dataSet->PostedFileBytes(clFastest);
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+            if (after)
+                after();
+        }
+    };
+    if (jobs.size() < 2) {
+        work(done);
+        return;
+    }
+    std::future<void> second = std::async(std::launch::async, [&work] { work({}); });
+    try {
+        work(done);
+    } catch (...) {
+        failed = true;
+        second.wait();
+        throw;
+    }
+    second.get();
+}
 
 // Stages a medium's files and puts them in place as one folder write. A medium carries exactly
 // the office's dataset files: no manifest.
@@ -38,40 +82,57 @@ public:
     {
         out = std::make_unique<TFolderWrite>(folder, TFolderWrite::Options{OfferFileNames(brief, lookups), false, {}});
     }
-    // Each file reports progress once written: one dataset of a large offer takes a while. The
-    // work-file form of each dataset is kept for the archive copy and the other medium, which
-    // write it again unless it changes meanwhile. A dataset without a pending change log is its
-    // own technical form.
-    void write(TovClient &dataSet, TProgress &progress)
+    // The datasets' files, staged in the order given. The work-file form of each dataset is kept
+    // for the archive copy and the other medium, which write it again unless it changes
+    // meanwhile. A dataset without a pending change log is its own technical form.
+    //
+    // The files are encoded two at a time, on this thread and on one more. Encoding only reads
+    // the datasets, and nothing changes them until every file is done: meanwhile this thread
+    // only encodes and lets the window repaint, which reads them too. A dataset that is closed
+    // raises.
+    void write(const std::vector<TovClient *> &dataSets, TProgress &progress)
     {
-        if (dataSet.Active())
-            dataSet.CheckBrowseMode();
-        if (technical && dataSet.ChangeCount() != 0) {
-            // A change log keeps every value a record had, and the technical medium must not carry
-            // the prices that the zeroing replaced: its files go without the earlier versions.
-            // Records added since the offer was read stay marked as inserted, with their entries
-            // in the log, so that the office's software receives the same records as it would
-            // from the full log.
-            // The two forms are encoded at the same time, the archive's on a second thread: both
-            // only read the dataset, and nothing changes it before both are done (the future
-            // waits for its thread even when the medium's form fails).
-            std::future<QByteArray> archiveForm = std::async(std::launch::async, [&dataSet] {
-                return dataSet.DataFileBytes(clFastest);
-            });
-            out->AddBytes(dataSet.Name, dataSet.CurrentFileBytes(clFastest));
-            encoded.Keep(dataSet, archiveForm.get());
-        } else {
-            out->AddBytes(dataSet.Name, encoded.Bytes(dataSet));
+        std::vector<TEncodeJob> jobs;
+        for (TovClient *ds : dataSets) {
+            if (ds->Active())
+                ds->CheckBrowseMode();
+            if (technical && ds->ChangeCount() != 0) {
+                // A change log keeps every value a record had, and the technical medium must not
+                // carry the prices that the zeroing replaced: its files go without the earlier
+                // versions. Records added since the offer was read stay marked as inserted, with
+                // their entries in the log, so that the office's software receives the same
+                // records as it would from the full log.
+                jobs.push_back({ds, true, {}});
+                jobs.push_back({ds, false, {}});
+            } else if (!encoded.Has(*ds)) {
+                jobs.push_back({ds, false, {}});
+            }
         }
-        progress.Tick();
+        encodeTwoAtATime(jobs, [&progress] { progress.Tick(); });
+
+        for (TovClient *ds : dataSets) {
+            const QByteArray *medium = nullptr;
+            for (const TEncodeJob &job : jobs) {
+                if (job.dataSet != ds)
+                    continue;
+                if (!job.current)
+                    encoded.Keep(*ds, job.bytes);
+                if (job.current || !medium)
+                    medium = &job.bytes;
+            }
+            out->AddBytes(ds->Name, medium ? *medium : encoded.Bytes(*ds));
+            progress.Tick();
+        }
     }
-    // A guard forgives a component dataset that is closed (a tender without components), never a
-    // failed write.
-    void writeComponents(TProgress &progress)
+    // The lines, their documents and the components. A guard forgives a component dataset that
+    // is closed (a tender without components), never a failed write.
+    void writeOffer(TProgress &progress)
     {
+        std::vector<TovClient *> dataSets{brief.cdsProsforesD, brief.cdsProsfPapers};
         for (TovClient *ds : {brief.cdsDiagExart, brief.cdsProsfEidhAntal, brief.cdsProsfEidhExa})
             if (ds->Active())
-                write(*ds, progress);
+                dataSets.push_back(ds);
+        write(dataSets, progress);
     }
     void writeVersion()
     {
@@ -81,9 +142,11 @@ public:
     void writeLookups(TProgress &progress)
     {
         // As in a work file, a reference table the package did not carry has nothing to write.
+        std::vector<TovClient *> dataSets;
         for (TovClient *ds : lookups.PackageDataSets())
             if (ds->Active())
-                write(*ds, progress);
+                dataSets.push_back(ds);
+        write(dataSets, progress);
     }
     void commit()
     {
@@ -359,15 +422,12 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
         // cancel again: the lines must not be lost for a medium that was never written.
         const QString text = writingMedium(u"της οικονομικής προσφοράς"_s, economicFolder);
         TProgress progress(ui, text, 1);
-        medium.write(*brief.cdsProsforesM, progress);
-        medium.write(*brief.cdsSupplier, progress);
+        medium.write({brief.cdsProsforesM, brief.cdsSupplier}, progress);
         progress.Next();
         TProgress whole(ui, text, 0, false);
         deleteUnpricedLines(brief, whole);
-        medium.write(*brief.cdsProsforesD, whole);
-        medium.write(*brief.cdsProsfPapers, whole);
         whole.Next();
-        medium.writeComponents(whole);
+        medium.writeOffer(whole);
         whole.Next();
         medium.writeVersion();
         medium.writeLookups(whole);
@@ -390,17 +450,13 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
     {
         const QString text = writingMedium(u"της τεχνικής προσφοράς"_s, technicalFolder);
         TProgress progress(ui, text, 1);
-        medium.write(*brief.cdsProsforesM, progress);
-        medium.write(*brief.cdsSupplier, progress);
+        medium.write({brief.cdsProsforesM, brief.cdsSupplier}, progress);
         progress.Next();
         // From here the prices in memory go to zero: the medium is finished before the window
-        // takes a cancel again, so that a priced offer is never left half zeroed.
+        // takes a cancel again, so that a priced offer is never left half zeroed. Every change
+        // comes first, then the files.
         TProgress zeroing(ui, text, 0, false);
         zeroLinePrices(brief, zeroing);
-        medium.write(*brief.cdsProsforesD, zeroing);
-        medium.write(*brief.cdsProsfPapers, zeroing);
-        if (brief.cdsDiagExart->Active())
-            medium.write(*brief.cdsDiagExart, zeroing);
         zeroing.Next();
         // The spare parts' filter follows the current component; the one in force now comes back.
         const QString sparePartsFilter = brief.cdsProsfEidhAntal->Filter();
@@ -410,7 +466,8 @@ bool WriteOfferMedia(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups)
             copyTechnicalTexts(brief, zeroing);
         if (brief.cdsProsfEidhAntal->Active())
             zeroSparePartPrices(brief, sparePartsFilter, zeroing);
-        medium.writeComponents(zeroing);
+        zeroing.Next();
+        medium.writeOffer(zeroing);
         zeroing.Next();
         medium.writeVersion();
         medium.writeLookups(zeroing);

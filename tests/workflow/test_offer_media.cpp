@@ -432,4 +432,25 @@ TEST_F(OfferMedia, MediumThatCannotBeWrittenEndsBeforeTheTechnicalMedium)
     EXPECT_EQ(SavesFolder, dir.filePath(QStringLiteral("docs/ORVEL/SAVES/")));
 }
 
+// The files of a medium are encoded on two threads: a file that fails on either one stops the
+// medium, and none of its files reaches the folder. The lines go first and take a while, so
+// that the documents, which fail, fall to the second thread.
+TEST_F(OfferMedia, AFileThatCannotBeEncodedStopsTheMediumWithNothingWritten)
+{
+    readTender(2000, true);
+    TovClient &m = *brief->cdsProsforesM;
+    m.Edit();
+    F(m, "OFFER_DATE_SUBMIT")->SetAsDateTime(QDateTime(QDate(2027, 2, 15), QTime(0, 0)));
+    m.Post();
+    for (int i = 0; i < 2000; ++i)
+        priceLine(i, 2.5);
+    ASSERT_TRUE(QDir().mkpath(economic));
+    brief->cdsProsfPapers->Close();
+    ui.answers = {TUiPort::Yes};
+    ui.answerFolder(economic);
+    EXPECT_THROW(WriteOfferMedia(ui, *brief, *lookups), EDatabaseError);
+    EXPECT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(QDir(economic).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 } // namespace
