@@ -64,8 +64,19 @@ QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
     if (m_changeLog.empty()) {
         if (!holdEveryField(m_all, stored.size()))
             return containerBytes(PostedData(), level);
-        return containerBytes(header, m_all.size(), [this](std::size_t i) {
-            return TRowView{packet::rsUnchanged, &m_all[i]->values, nullptr};
+        // The records are walked along with the writer, which asks for the rows in order, rather
+        // than looked up by position: a lookup works out where the blocks of the sequence start,
+        // a write while other threads may read.
+        TRecordSeq::const_iterator walked = m_all.begin();
+        std::size_t walkedTo = 0;
+        return containerBytes(header, m_all.size(), [&](std::size_t i) {
+            if (i < walkedTo) {
+                walked = m_all.begin();
+                walkedTo = 0;
+            }
+            for (; walkedTo < i; ++walkedTo)
+                ++walked;
+            return TRowView{packet::rsUnchanged, &(*walked)->values, nullptr};
         }, level);
     }
     if (!holdEveryField(m_versions, stored.size()))
