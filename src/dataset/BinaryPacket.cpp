@@ -437,7 +437,7 @@ public:
     void u32(quint32 v) { uint(v, 4); }
     void uint(quint64 v, int size)
     {
-        char b[8];
+        char b[8] = {};
         for (int i = 0; i < size; ++i, v >>= 8)
             b[i] = char(v & 0xFF);
         out.append(b, size);
@@ -570,6 +570,36 @@ qsizetype prefixLimit(int prefix)
     return prefix >= 4 ? qsizetype(0x7FFFFFFF) : qsizetype((1ll << (8 * prefix)) - 1);
 }
 
+// A value of a String or FixedString slot.
+void writeString(Writer &w, const Plan &plan, QStringView text, const QString &fieldName)
+{
+    const qsizetype start = w.out.size();
+    const qsizetype limit = plan.slot == Slot::String ? prefixLimit(plan.size) : plan.size;
+    if (plan.slot == Slot::String)
+        w.uint(0, plan.size);
+    const qsizetype textStart = w.out.size();
+    if (!appendCp1253(text, w.out))
+        throwNotCp1253(fieldName);
+    qsizetype length = w.out.size() - textStart;
+    // The platform stops at a zero byte and cuts anything beyond the declared width.
+    if (const qsizetype zero = QByteArrayView(w.out).sliced(textStart).indexOf('\0'); zero >= 0)
+        length = zero;
+    if (plan.width > 0)
+        length = std::min<qsizetype>(length, plan.width);
+    length = std::min(length, limit);
+    w.out.truncate(textStart + length);
+    if (plan.slot == Slot::FixedString) {
+        w.out.append(QByteArray(plan.size - length, '\0'));
+        return;
+    }
+    if (length == 0) {
+        w.out.append('\0');
+        length = 1;
+    }
+    for (int i = 0; i < plan.size; ++i)
+        w.out[start + i] = char((quint64(length) >> (8 * i)) & 0xFF);
+}
+
 void writeValue(Writer &w, const Plan &plan, const QVariant &value, const QString &fieldName)
 {
     switch (plan.slot) {
@@ -631,33 +661,9 @@ void writeValue(Writer &w, const Plan &plan, const QVariant &value, const QStrin
         return;
     }
     case Slot::String:
-    case Slot::FixedString: {
-        const qsizetype start = w.out.size();
-        const qsizetype limit = plan.slot == Slot::String ? prefixLimit(plan.size) : plan.size;
-        w.uint(0, plan.slot == Slot::String ? plan.size : 0);
-        const qsizetype textStart = w.out.size();
-        if (!appendCp1253(value.toString(), w.out))
-            throwNotCp1253(fieldName);
-        qsizetype length = w.out.size() - textStart;
-        // The platform stops at a zero byte and cuts anything beyond the declared width.
-        if (const qsizetype zero = QByteArrayView(w.out).sliced(textStart).indexOf('\0'); zero >= 0)
-            length = zero;
-        if (plan.width > 0)
-            length = std::min<qsizetype>(length, plan.width);
-        length = std::min(length, limit);
-        w.out.truncate(textStart + length);
-        if (plan.slot == Slot::FixedString) {
-            w.out.append(QByteArray(plan.size - length, '\0'));
-            return;
-        }
-        if (length == 0) {
-            w.out.append('\0');
-            length = 1;
-        }
-        for (int i = 0; i < plan.size; ++i)
-            w.out[start + i] = char((quint64(length) >> (8 * i)) & 0xFF);
+    case Slot::FixedString:
+        writeString(w, plan, value.toString(), fieldName);
         return;
-    }
     case Slot::WideString:
     case Slot::FixedWideString: {
         const QString text = value.toString();
@@ -834,7 +840,7 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
 {
     return writeBinaryPacket(packet, packet.rows.size(), [&packet](std::size_t i) {
         const Row &row = packet.rows[i];
-        return TRowView{row.state, &row.values, &row.notChanged};
+        return TRowView{row.state, &row.values, &row.notChanged, {}};
     });
 }
 
@@ -896,27 +902,45 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
     const qsizetype bitmapSize = qsizetype(fieldCount + 3) / 4;
     static const std::vector<QVariant> none;
     static const QBitArray noneMarked;
+    static const QVariant null;
+    QVariant asVariant;
     for (std::size_t i = 0; i < rowCount; ++i) {
         THeartbeat::Rows(i + 1ull);
         const TRowView row = rowAt(i);
         const std::vector<QVariant> &values = row.values ? *row.values : none;
+        const std::span<const TRecordValue> recordValues = row.recordValues;
         const QBitArray &notChanged = row.notChanged ? *row.notChanged : noneMarked;
         w.u8(row.state);
         const qsizetype bitmapAt = w.out.size();
         w.out.append(bitmapSize, '\0');
         for (std::size_t f = 0; f < fieldCount; ++f) {
-            static const QVariant null;
-            const QVariant &value = f < values.size() ? values[f] : null;
-            int bits = 0;
-            if (qsizetype(f) < notChanged.size() && notChanged.testBit(qsizetype(f)))
-                bits = 2;
-            else if (isNullValue(value, plans[f].slot))
-                bits = 1;
-            if (bits) {
+            const auto mark = [&](int bits) {
                 w.out[bitmapAt + qsizetype(f / 4)] = char(w.out[bitmapAt + qsizetype(f / 4)] | (bits << (2 * (f % 4))));
+            };
+            if (qsizetype(f) < notChanged.size() && notChanged.testBit(qsizetype(f))) {
+                mark(2);
                 continue;
             }
-            writeValue(w, plans[f], value, packet.fields[f].name);
+            const QVariant *value = &null;
+            if (f < recordValues.size()) {
+                const TRecordValue &held = recordValues[f];
+                // A record's text goes to the bytes as it stands, without a QVariant.
+                if (held.isText() && (plans[f].slot == Slot::String || plans[f].slot == Slot::FixedString)) {
+                    writeString(w, plans[f], held.textView(), packet.fields[f].name);
+                    continue;
+                }
+                if (!held.isNull()) {
+                    asVariant = held.toVariant();
+                    value = &asVariant;
+                }
+            } else if (f < values.size()) {
+                value = &values[f];
+            }
+            if (isNullValue(*value, plans[f].slot)) {
+                mark(1);
+                continue;
+            }
+            writeValue(w, plans[f], *value, packet.fields[f].name);
         }
         if (sink && w.out.size() >= kPiece) {
             sink(w.out);

@@ -76,7 +76,7 @@ QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
             }
             for (; walkedTo < i; ++walkedTo)
                 ++walked;
-            return TRowView{packet::rsUnchanged, &(*walked)->values, nullptr};
+            return TRowView{packet::rsUnchanged, nullptr, nullptr, (*walked)->values};
         }, level);
     }
     if (!holdEveryField(m_versions, stored.size()))
@@ -87,7 +87,7 @@ QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
     QBitArray notChanged;
     return containerBytes(header, rows.size(), [&](std::size_t i) {
         markNotChanged(rows[i], stored, notChanged);
-        return TRowView{rows[i]->state, &rows[i]->values, &notChanged};
+        return TRowView{rows[i]->state, nullptr, &notChanged, rows[i]->values};
     }, level);
 }
 
@@ -134,20 +134,20 @@ QByteArray TovClient::PostedCurrentFileBytes(TCompressionLevel level) const
 
     // A field the row marks "not changed" is empty, save a blob of a modified version: that one
     // comes from the nearest earlier version that holds it.
-    std::vector<QVariant> filled;
+    std::vector<TRecordValue> filled;
     return containerBytes(header, current.size(), [&](std::size_t n) {
         const std::size_t i = current[n].second;
         const TRecord *v = rows[i];
         const quint8 state = v->state & packet::rsInserted ? packet::rsInserted : packet::rsUnchanged;
-        const std::vector<QVariant> *values = &v->values;
+        std::span<const TRecordValue> values = v->values;
         for (std::size_t f = 0; f < stored.size(); ++f) {
             if (!notChangedAt(v, stored[f]))
                 continue;
-            if (values != &filled) {
-                filled = v->values;
-                values = &filled;
+            if (values.data() != filled.data()) {
+                filled.assign(v->values.begin(), v->values.end());
+                values = filled;
             }
-            filled[f] = QVariant();
+            filled[f] = TRecordValue();
             if (!(v->state & packet::rsModified) || !isBlobType(stored[f]->m_type))
                 continue;
             std::size_t from = replaced[i];
@@ -159,7 +159,7 @@ QByteArray TovClient::PostedCurrentFileBytes(TCompressionLevel level) const
                 from = replaced[from];
             }
         }
-        return TRowView{state, values, nullptr};
+        return TRowView{state, nullptr, nullptr, values};
     }, level);
 }
 

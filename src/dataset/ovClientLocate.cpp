@@ -53,7 +53,7 @@ bool TovClient::GotoKey()
     const auto cmpKey = [&](const TRecord *r) {
         for (std::size_t i = 0; i < count; ++i) {
             const TField *f = m_orderFields[i];
-            const QVariant &x = r->values[static_cast<std::size_t>(f->m_storeIndex)];
+            const QVariant x = r->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant();
             const QVariant &y = m_keyBuffer[static_cast<std::size_t>(f->m_index)];
             int c;
             if (x.isNull() || y.isNull())
@@ -96,7 +96,7 @@ bool TovClient::locateScan(const std::vector<TField *> &fields, const QVariantLi
             const TField *f = fields[i];
             QVariant v;
             if (f->m_storeIndex >= 0)
-                v = r->values[static_cast<std::size_t>(f->m_storeIndex)];
+                v = r->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant();
             else {
                 if (!calcDone) {
                     computeCalcFields(r, calc);
@@ -228,7 +228,7 @@ QVariant TovClient::Lookup(const QString &keyFields, const QVariant &keyValues, 
     for (const QString &n : splitFieldNames(resultFields)) {
         const TField *f = FieldByName(n);
         if (f->m_storeIndex >= 0)
-            out << r->values[static_cast<std::size_t>(f->m_storeIndex)];
+            out << r->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant();
         else if (f->m_kind == TFieldKind::fkLookup)
             out << lookupValue(f, r, &calc);
         else

@@ -186,13 +186,14 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
     const auto rowOf = [&](const TRecord *r, quint8 state) {
         packet::Row row;
         row.state = state;
+        row.values.reserve(stored.size());
         if (inOrder && r->values.size() == stored.size()) {
-            row.values = r->values;
+            for (const TRecordValue &v : r->values)
+                row.values.push_back(v.toVariant());
             return row;
         }
-        row.values.reserve(stored.size());
         for (const TField *f : stored)
-            row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)]);
+            row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant());
         return row;
     };
 
@@ -402,8 +403,7 @@ void TovClient::SetData(packet::DataPacket &&data)
         packet::Row &row = data.rows[i];
         std::unique_ptr<TRecord> r;
         if (sameColumns && row.values.size() == data.fields.size()) {
-            r = std::make_unique<TRecord>();
-            r->values = std::move(row.values);
+            r = TRecord::Make(static_cast<std::size_t>(m_storedCount));
             r->assigned.assign(static_cast<std::size_t>(m_storedCount), false);
         } else {
             r.reset(newRecord());
@@ -415,11 +415,10 @@ void TovClient::SetData(packet::DataPacket &&data)
                 continue;
             const auto si = static_cast<std::size_t>(f->m_storeIndex);
             const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
-            const QVariant &v = static_cast<std::size_t>(c) < row.values.size() ? row.values[static_cast<std::size_t>(c)]
-                                                                                : r->values[si];
-            // A value moved in place that has its stored form already needs no copy.
-            if (&v != &r->values[si] || v.isNull() || !f->HasStoredForm(v))
-                r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
+            const QVariant v = static_cast<std::size_t>(c) < row.values.size()
+                                   ? std::move(row.values[static_cast<std::size_t>(c)])
+                                   : r->values[si].toVariant();
+            r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
             r->assigned.set(si, !notChanged);
         }
         byRow[i] = r.get();

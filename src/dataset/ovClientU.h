@@ -9,6 +9,7 @@
 #include "Errors.h"
 #include "FieldTypes.h"
 #include "RecordSeq.h"
+#include "RecordValue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,10 +17,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -86,19 +90,44 @@ private:
     std::unique_ptr<quint64[]> m_more;     // the flags of more than 64 fields
 };
 
-// One record version. The engine keeps every version that the change log still needs. A large
-// table holds a million of them: the members are ordered so that little goes to padding.
-struct TRecord {
-    TRecord() = default;
-    // A copy takes the values and the history, not the sort keys: they are worked out again.
-    TRecord(const TRecord &other)
-        : values(other.values), assigned(other.assigned), order(other.order), replaced(other.replaced),
-          state(other.state)
+// The stored values of a record: as many as the dataset has stored fields (data and internal
+// calculated), held right after the record in the same allocation.
+class TRecordValues {
+public:
+    TRecordValues(const TRecordValues &) = delete;
+    std::size_t size() const noexcept { return m_count; }
+    TRecordValue *begin() noexcept;
+    const TRecordValue *begin() const noexcept;
+    TRecordValue *end() noexcept { return begin() + m_count; }
+    const TRecordValue *end() const noexcept { return begin() + m_count; }
+    TRecordValue &operator[](std::size_t i) noexcept { return begin()[i]; }
+    const TRecordValue &operator[](std::size_t i) const noexcept { return begin()[i]; }
+    // Takes the values of a record of the same dataset, one for one.
+    TRecordValues &operator=(TRecordValues &&other) noexcept
     {
+        std::move(other.begin(), other.begin() + std::min(m_count, other.m_count), begin());
+        return *this;
     }
-    TRecord &operator=(const TRecord &) = delete;
 
-    std::vector<QVariant> values;        // stored fields (data and internal calculated)
+private:
+    friend struct TRecord;
+    explicit TRecordValues(quint32 count) noexcept : m_count(count) {}
+    quint32 m_count;
+};
+
+// One record version. The engine keeps every version that the change log still needs. A large
+// table holds a million of them: each is one allocation with its values, and the members are
+// ordered so that little goes to padding.
+struct TRecord {
+    // A record of `count` null values.
+    static std::unique_ptr<TRecord> Make(std::size_t count);
+    // A copy takes the values and the history, not the sort keys: they are worked out again.
+    static std::unique_ptr<TRecord> Copy(const TRecord &other);
+    TRecord(const TRecord &) = delete;
+    TRecord &operator=(const TRecord &) = delete;
+    ~TRecord();
+    static void operator delete(void *record) { ::operator delete(record); }
+
     TFieldFlags assigned;                // false: never given a value since the record was made
     std::int64_t order = 0;              // natural position (insert order), ties of an index
     TRecord *replaced = nullptr;         // the version this one replaced
@@ -108,7 +137,23 @@ struct TRecord {
     mutable std::unique_ptr<QString[]> orderKeys;
     mutable quint32 orderKeyStamp = 0;
     quint8 state = 0;                    // packet::RowState bits
+    TRecordValues values;                // last: the values follow it
+
+private:
+    explicit TRecord(std::size_t count) noexcept : values(quint32(count)) {}
 };
+
+static_assert(std::is_standard_layout_v<TRecord> && sizeof(TRecord) % alignof(TRecordValue) == 0);
+
+inline TRecordValue *TRecordValues::begin() noexcept
+{
+    return reinterpret_cast<TRecordValue *>(reinterpret_cast<char *>(this) - offsetof(TRecord, values) + sizeof(TRecord));
+}
+
+inline const TRecordValue *TRecordValues::begin() const noexcept
+{
+    return const_cast<TRecordValues *>(this)->begin();
+}
 
 // One change as the log keeps it: the version made, the version it replaced, the kind (4 insert,
 // 8 modify, 2 delete).

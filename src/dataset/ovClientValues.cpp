@@ -17,7 +17,7 @@ QVariant TovClient::currentValue(const TField *field) const
     if (!r)
         return {};
     if (field->m_storeIndex >= 0)
-        return r->values[static_cast<std::size_t>(field->m_storeIndex)];
+        return r->values[static_cast<std::size_t>(field->m_storeIndex)].toVariant();
     const bool calculating = m_state == TDataSetState::dsCalcFields && m_calcTarget;
     if (!calculating)
         const_cast<TovClient *>(this)->ensureCurrentCalc();
@@ -42,12 +42,13 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
         if (field->m_kind == TFieldKind::fkCalculated && m_calcTarget)
             (*m_calcTarget)[static_cast<std::size_t>(field->m_calcIndex)] = field->Convert(value);
         else if (field->m_kind == TFieldKind::fkInternalCalc && m_calcRecord) {
-            QVariant &stored = m_calcRecord->values[static_cast<std::size_t>(field->m_storeIndex)];
-            QVariant converted = field->Convert(value);
+            TRecordValue &stored = m_calcRecord->values[static_cast<std::size_t>(field->m_storeIndex)];
+            const QVariant converted = field->Convert(value);
+            const QVariant old = stored.toVariant();
             // An internal value travels in the packet: a new one is a change of the data.
-            if (stored != converted || stored.isNull() != converted.isNull())
+            if (old != converted || old.isNull() != converted.isNull())
                 touchData();
-            stored = std::move(converted);
+            stored = converted;
             m_calcRecord->orderKeyStamp = 0;
         }
         else
@@ -108,9 +109,9 @@ void TovClient::buildLookupCaches()
         if (!key || key->m_storeIndex < 0)
             continue;
         for (const TRecord *r : src->m_all) {
-            const QVariant &k = r->values[static_cast<std::size_t>(key->m_storeIndex)];
+            const QVariant k = r->values[static_cast<std::size_t>(key->m_storeIndex)].toVariant();
             if (!k.isNull() && !f->m_lookupCache.contains(k.toString()))
-                f->m_lookupCache.insert(k.toString(), r->values[static_cast<std::size_t>(result->m_storeIndex)]);
+                f->m_lookupCache.insert(k.toString(), r->values[static_cast<std::size_t>(result->m_storeIndex)].toVariant());
         }
     }
 }
@@ -125,7 +126,7 @@ QVariant TovClient::lookupValue(const TField *field, const TRecord *record, cons
             return {};
         QVariant v;
         if (k->m_storeIndex >= 0)
-            v = record->values[static_cast<std::size_t>(k->m_storeIndex)];
+            v = record->values[static_cast<std::size_t>(k->m_storeIndex)].toVariant();
         else if (calc && k->m_calcIndex >= 0 && k->m_calcIndex < static_cast<int>(calc->size()))
             v = (*calc)[static_cast<std::size_t>(k->m_calcIndex)];
         if (v.isNull())

@@ -9,10 +9,36 @@
 
 using namespace ovclient;
 
+std::unique_ptr<TRecord> TRecord::Make(std::size_t count)
+{
+    void *block = ::operator new(sizeof(TRecord) + count * sizeof(TRecordValue));
+    auto *record = ::new (block) TRecord(count);
+    std::uninitialized_value_construct_n(record->values.begin(), count);
+    return std::unique_ptr<TRecord>(record);
+}
+
+std::unique_ptr<TRecord> TRecord::Copy(const TRecord &other)
+{
+    void *block = ::operator new(sizeof(TRecord) + other.values.size() * sizeof(TRecordValue));
+    auto *record = ::new (block) TRecord(0);
+    std::unique_ptr<TRecord> owned(record);
+    std::uninitialized_copy(other.values.begin(), other.values.end(), record->values.begin());
+    record->values.m_count = quint32(other.values.size());
+    record->assigned = other.assigned;
+    record->order = other.order;
+    record->replaced = other.replaced;
+    record->state = other.state;
+    return owned;
+}
+
+TRecord::~TRecord()
+{
+    std::destroy(values.begin(), values.end());
+}
+
 TRecord *TovClient::newRecord() const
 {
-    auto *r = new TRecord;
-    r->values.resize(static_cast<std::size_t>(m_storedCount));
+    TRecord *r = TRecord::Make(static_cast<std::size_t>(m_storedCount)).release();
     r->assigned.assign(static_cast<std::size_t>(m_storedCount), false);
     return r;
 }
@@ -71,9 +97,9 @@ const QString &TovClient::orderKey(const TRecord *record, std::size_t orderField
     if (record->orderKeyStamp != m_orderStamp) {
         record->orderKeys = std::make_unique<QString[]>(m_orderFields.size());
         for (std::size_t i = 0; i < m_orderFields.size(); ++i) {
-            const QVariant &v = record->values[static_cast<std::size_t>(m_orderFields[i]->m_storeIndex)];
+            const TRecordValue &v = record->values[static_cast<std::size_t>(m_orderFields[i]->m_storeIndex)];
             if (m_orderText[i] && v.isValid())
-                record->orderKeys[i] = textOrderKey(storedText(v));
+                record->orderKeys[i] = textOrderKey(storedText(v.toVariant()));
         }
         record->orderKeyStamp = m_orderStamp;
     }
@@ -95,15 +121,15 @@ int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
         const TField *f = m_orderFields[i];
         int c = 0;
         if (f->m_storeIndex >= 0) {
-            // Stored nulls are always invalid variants, which is cheaper to test than isNull().
-            const QVariant &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
-            const QVariant &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
+            // Stored nulls are always invalid values, which is cheaper to test than isNull().
+            const TRecordValue &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
+            const TRecordValue &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
             if (!x.isValid() || !y.isValid()) {
                 c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
             } else if (m_orderText[i]) {
-                c = compareOrderText(i, orderKey(a, i), x, orderKey(b, i), y);
+                c = compareOrderText(i, orderKey(a, i), x.toVariant(), orderKey(b, i), y.toVariant());
             } else {
-                c = compareFieldValues(x, y, m_orderCaseInsensitive[i]);
+                c = compareFieldValues(x.toVariant(), y.toVariant(), m_orderCaseInsensitive[i]);
             }
         }
         if (c != 0)
@@ -125,7 +151,7 @@ bool TovClient::passesFilter(const TRecord *record)
     bool calcDone = false;
     return m_filter->matches([&](const TField *f) -> QVariant {
         if (f->m_storeIndex >= 0)
-            return record->values[static_cast<std::size_t>(f->m_storeIndex)];
+            return record->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant();
         if (f->m_kind == TFieldKind::fkLookup)
             return lookupValue(f, record, nullptr);
         if (!calcDone) {
@@ -185,13 +211,13 @@ void TovClient::sortView(std::vector<TRecord *> &view) const
     std::vector<Item> items;
     items.reserve(view.size());
     for (TRecord *r : view) {
-        const QVariant &v = r->values[static_cast<std::size_t>(first->m_storeIndex)];
+        const TRecordValue &v = r->values[static_cast<std::size_t>(first->m_storeIndex)];
         const bool valid = v.isValid();
         if (valid && v.typeId() != QMetaType::LongLong) {
             std::sort(view.begin(), view.end(), ViewLess{this});
             return;
         }
-        items.push_back({valid ? *static_cast<const qint64 *>(v.constData()) : 0, valid, r});
+        items.push_back({valid ? v.toVariant().toLongLong() : 0, valid, r});
     }
     const bool descending = m_orderDescending.front();
     const bool single = m_orderFields.size() == 1;
@@ -222,7 +248,7 @@ bool TovClient::sortViewByText(std::vector<TRecord *> &view) const
     std::vector<Item> items;
     items.reserve(view.size());
     for (TRecord *r : view) {
-        const QVariant &v = r->values[storeIndex];
+        const TRecordValue &v = r->values[storeIndex];
         if (!v.isValid()) {
             items.push_back({0, {}, {}, false, r});
             continue;
@@ -230,7 +256,7 @@ bool TovClient::sortViewByText(std::vector<TRecord *> &view) const
         if (v.typeId() != QMetaType::QString)
             return false;
         const QString &key = orderKey(r, 0);
-        items.push_back({keyPrefix(key), key, *static_cast<const QString *>(v.constData()), true, r});
+        items.push_back({keyPrefix(key), key, v.textView(), true, r});
     }
     const bool descending = m_orderDescending.front();
     const bool caseInsensitive = m_orderCaseInsensitive.front();

@@ -67,7 +67,7 @@ QVariant TovClient::DisplayValue(int row, const TField *field)
     const int viewRow = inserting && row > m_insertRow ? row - 1 : row;
     TRecord *r = m_view[static_cast<std::size_t>(viewRow)];
     if (field->m_storeIndex >= 0)
-        return r->values[static_cast<std::size_t>(field->m_storeIndex)];
+        return r->values[static_cast<std::size_t>(field->m_storeIndex)].toVariant();
     if (viewRow == m_cur && !inserting)
         return currentValue(field);
     std::vector<QVariant> calc;
@@ -112,5 +112,5 @@ QVariant TovClient::RecordValue(const TRecord *record, const TField *field) cons
 {
     if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
         return {};
-    return record->values[static_cast<std::size_t>(field->m_storeIndex)];
+    return record->values[static_cast<std::size_t>(field->m_storeIndex)].toVariant();
 }

@@ -106,7 +106,9 @@ TEST(InsertOrder, UndoAfterTheKeysWereSpreadOutKeepsTheNaturalOrder)
 // left stale and then needed again at every kind of position.
 TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
 {
-    std::vector<TRecord> pool(30000);
+    std::vector<std::unique_ptr<TRecord>> pool;
+    for (int i = 0; i < 30000; ++i)
+        pool.push_back(TRecord::Make(0));
     for (int pattern = 0; pattern < 3; ++pattern) {
         SCOPED_TRACE(pattern);
         TRecordSeq seq;
@@ -120,7 +122,7 @@ TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
                 seq.erase(pos);
                 model.erase(model.begin() + std::ptrdiff_t(pos));
             } else if (pattern == 2) {
-                TRecord *record = &pool[bounded(pool.size())];
+                TRecord *record = pool[bounded(pool.size())].get();
                 const auto before = [record](const TRecord *r) { return r < record; };
                 const std::size_t pos = seq.partitionPoint(before);
                 ASSERT_EQ(pos, std::size_t(std::partition_point(model.begin(), model.end(), before) - model.begin()));
@@ -129,7 +131,7 @@ TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
             } else {
                 const std::size_t pos = pattern == 0 ? bounded(std::min<std::size_t>(3, model.size() + 1))
                                                      : bounded(model.size() + 1);
-                TRecord *record = &pool[next++ % pool.size()];
+                TRecord *record = pool[next++ % pool.size()].get();
                 seq.insert(pos, record);
                 model.insert(model.begin() + std::ptrdiff_t(pos), record);
             }
@@ -138,8 +140,8 @@ TEST(InsertOrder, RecordSequenceAgreesWithAPlainVectorUnderEveryKindOfEdit)
                 const std::size_t pos = bounded(model.size());
                 ASSERT_EQ(seq[pos], model[pos]) << "step " << step << ", position " << pos;
                 if (step % 7 == 0) {
-                    seq.set(pos, &pool[pool.size() - 1 - pos]);
-                    model[pos] = &pool[pool.size() - 1 - pos];
+                    seq.set(pos, pool[pool.size() - 1 - pos].get());
+                    model[pos] = pool[pool.size() - 1 - pos].get();
                     if (pattern == 2)   // keep it in order for the searches
                         std::sort(model.begin(), model.end()), seq.assign(model);
                 }

@@ -1,0 +1,95 @@
+#pragma once
+
+// One stored value of a record, in 16 bytes where a QVariant takes 32. A table of a million
+// records holds millions of them, so the common kinds are held in place: null, integers, double,
+// bool, date, time, a UTC date and time, and text and bytes by a counted reference to the same
+// buffer the QString or QByteArray had. Anything else is held in a QVariant of its own.
+//
+// A value gives back exactly what it took: toVariant() has the same type and the same value as
+// the QVariant it was made from, a text still shares its buffer.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <cstdint>
+
+class TRecordValue {
+public:
+    TRecordValue() noexcept = default;
+    explicit TRecordValue(const QVariant &value) { assign(value); }
+    TRecordValue(const TRecordValue &other) { copyFrom(other); }
+    TRecordValue(TRecordValue &&other) noexcept : m_word(other.m_word), m_meta(other.m_meta) { other.m_meta = 0; }
+    ~TRecordValue() { release(); }
+
+    TRecordValue &operator=(const TRecordValue &other)
+    {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    TRecordValue &operator=(TRecordValue &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_word = other.m_word;
+            m_meta = other.m_meta;
+            other.m_meta = 0;
+        }
+        return *this;
+    }
+    TRecordValue &operator=(const QVariant &value)
+    {
+        release();
+        assign(value);
+        return *this;
+    }
+
+    // As QVariant::isNull: a null QString is text, not null.
+    bool isNull() const noexcept
+    {
+        return kind() == Kind::Null || (kind() == Kind::Boxed && reinterpret_cast<const QVariant *>(quintptr(m_word))->isNull());
+    }
+    // As QVariant::isValid: false for the null value only.
+    bool isValid() const noexcept { return kind() != Kind::Null; }
+    // The QMetaType id toVariant() would have.
+    int typeId() const;
+    QVariant toVariant() const;
+    // The text of a text value without a copy; isText() tells whether there is one.
+    bool isText() const noexcept { return kind() == Kind::Text || kind() == Kind::RawText; }
+    QStringView textView() const noexcept;
+
+    // As QVariant's == on the two values.
+    friend bool operator==(const TRecordValue &a, const TRecordValue &b);
+    friend bool operator!=(const TRecordValue &a, const TRecordValue &b) { return !(a == b); }
+
+private:
+    enum class Kind : quint8 {
+        Null, Int, LongLong, ULongLong, Double, Bool, Date, Time, UtcDateTime,
+        Text, RawText, Bytes, RawBytes, Boxed
+    };
+    Kind kind() const noexcept { return Kind(m_meta & 0xFF); }
+    qsizetype length() const noexcept { return qsizetype(m_meta >> 8); }
+    void set(Kind kind, qsizetype length = 0) noexcept { m_meta = quint64(kind) | (quint64(length) << 8); }
+
+    void assign(const QVariant &value);
+    void assignText(const QString &text);
+    void assignBytes(const QByteArray &bytes);
+    void copyFrom(const TRecordValue &other);
+    void release() noexcept
+    {
+        if (kind() >= Kind::Text)
+            releaseShared();
+    }
+    void releaseShared() noexcept;
+    QString text() const;
+    QByteArray bytes() const;
+
+    quint64 m_word = 0;   // the value, or the buffer's header, raw data or boxed QVariant
+    quint64 m_meta = 0;   // the kind in the low byte, the length of text and bytes above it
+};
+
+static_assert(sizeof(TRecordValue) == 16);
