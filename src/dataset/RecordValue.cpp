@@ -21,9 +21,29 @@ auto *bufferStart(QArrayData *header)
     return Data::dataStart(header, alignof(typename Data::AlignmentDummy));
 }
 
+// A string over a buffer whose reference stays with the value: copying it takes a reference of
+// its own, and it gives none back when it goes.
+template <class String, class Char>
+class TBorrowed {
+    using Pointer = typename String::DataPointer;
+    using Data = QTypedArrayData<Char>;
+
+public:
+    TBorrowed(QArrayData *header, qsizetype length)
+        : m_string(Pointer(static_cast<Data *>(header), bufferStart<Data>(header), length))
+    {
+    }
+    TBorrowed(const TBorrowed &) = delete;
+    ~TBorrowed() { m_string.data_ptr().d = nullptr; }
+    const String &get() const { return m_string; }
+
+private:
+    String m_string;
+};
+
 } // namespace
 
-void TRecordValue::assign(const QVariant &value)
+void TRecordValue::assign(const QVariant &value, QVariant *owner)
 {
     m_word = 0;
     m_meta = 0;
@@ -72,7 +92,8 @@ void TRecordValue::assign(const QVariant &value)
             return;
         }
         case QMetaType::QString:
-            assignText(*static_cast<const QString *>(value.constData()));
+            if (!owner || !takeText(*static_cast<QString *>(owner->data())))
+                assignText(*static_cast<const QString *>(value.constData()));
             return;
         case QMetaType::QByteArray:
             assignBytes(*static_cast<const QByteArray *>(value.constData()));
@@ -84,6 +105,19 @@ void TRecordValue::assign(const QVariant &value)
     // A typed null and every other type keep their QVariant.
     m_word = quint64(quintptr(new QVariant(value)));
     set(Kind::Boxed);
+}
+
+bool TRecordValue::takeText(QString &text)
+{
+    QString::DataPointer &data = text.data_ptr();
+    if (!data.d || data.ptr != bufferStart<TextData>(data.d))
+        return false;
+    m_word = quint64(quintptr(data.d));
+    set(Kind::Text, data.size);
+    data.d = nullptr;
+    data.ptr = nullptr;
+    data.size = 0;
+    return true;
 }
 
 void TRecordValue::assignText(const QString &text)
@@ -158,18 +192,14 @@ QString TRecordValue::text() const
 {
     if (kind() == Kind::RawText)
         return QString(QString::DataPointer(nullptr, reinterpret_cast<char16_t *>(quintptr(m_word)), length()));
-    auto *header = reinterpret_cast<QArrayData *>(quintptr(m_word));
-    header->ref();
-    return QString(QString::DataPointer(static_cast<TextData *>(header), bufferStart<TextData>(header), length()));
+    return TBorrowed<QString, char16_t>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get();
 }
 
 QByteArray TRecordValue::bytes() const
 {
     if (kind() == Kind::RawBytes)
         return QByteArray(QByteArray::DataPointer(nullptr, reinterpret_cast<char *>(quintptr(m_word)), length()));
-    auto *header = reinterpret_cast<QArrayData *>(quintptr(m_word));
-    header->ref();
-    return QByteArray(QByteArray::DataPointer(static_cast<BytesData *>(header), bufferStart<BytesData>(header), length()));
+    return TBorrowed<QByteArray, char>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get();
 }
 
 QStringView TRecordValue::textView() const noexcept
@@ -227,9 +257,14 @@ QVariant TRecordValue::toVariant() const
         return QVariant(QTime::fromMSecsSinceStartOfDay(int(m_word)));
     case Kind::UtcDateTime:
         return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(m_word), Qt::UTC));
-    case Kind::Text: case Kind::RawText:
+    // A text or bytes value takes one reference of its own, no more.
+    case Kind::Text:
+        return QVariant(TBorrowed<QString, char16_t>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get());
+    case Kind::RawText:
         return QVariant(text());
-    case Kind::Bytes: case Kind::RawBytes:
+    case Kind::Bytes:
+        return QVariant(TBorrowed<QByteArray, char>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get());
+    case Kind::RawBytes:
         return QVariant(bytes());
     case Kind::Boxed:
         return *reinterpret_cast<const QVariant *>(quintptr(m_word));

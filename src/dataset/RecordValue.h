@@ -18,7 +18,7 @@
 class TRecordValue {
 public:
     TRecordValue() noexcept = default;
-    explicit TRecordValue(const QVariant &value) { assign(value); }
+    explicit TRecordValue(const QVariant &value) { assign(value, nullptr); }
     TRecordValue(const TRecordValue &other) { copyFrom(other); }
     TRecordValue(TRecordValue &&other) noexcept : m_word(other.m_word), m_meta(other.m_meta) { other.m_meta = 0; }
     ~TRecordValue() { release(); }
@@ -44,7 +44,14 @@ public:
     TRecordValue &operator=(const QVariant &value)
     {
         release();
-        assign(value);
+        assign(value, nullptr);
+        return *this;
+    }
+    // Takes the reference that `value` holds on a text, leaving `value` an empty text.
+    TRecordValue &operator=(QVariant &&value)
+    {
+        release();
+        assign(value, &value);
         return *this;
     }
 
@@ -75,7 +82,9 @@ private:
     qsizetype length() const noexcept { return qsizetype(m_meta >> 8); }
     void set(Kind kind, qsizetype length = 0) noexcept { m_meta = quint64(kind) | (quint64(length) << 8); }
 
-    void assign(const QVariant &value);
+    // With an owner (`value` itself), a text is taken over with the reference the owner held.
+    void assign(const QVariant &value, QVariant *owner);
+    bool takeText(QString &text);
     void assignText(const QString &text);
     void assignBytes(const QByteArray &bytes);
     void copyFrom(const TRecordValue &other);

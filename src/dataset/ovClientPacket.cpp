@@ -415,10 +415,18 @@ void TovClient::SetData(packet::DataPacket &&data)
                 continue;
             const auto si = static_cast<std::size_t>(f->m_storeIndex);
             const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
-            const QVariant v = static_cast<std::size_t>(c) < row.values.size()
-                                   ? std::move(row.values[static_cast<std::size_t>(c)])
-                                   : r->values[si].toVariant();
-            r->values[si] = v.isNull() ? QVariant() : f->Convert(v);
+            if (static_cast<std::size_t>(c) < row.values.size()) {
+                QVariant &v = row.values[static_cast<std::size_t>(c)];
+                // A value that has its stored form already (as a packet gives it) is taken as it is.
+                if (v.isNull())
+                    r->values[si] = TRecordValue();
+                else if (f->HasStoredForm(v))
+                    r->values[si] = std::move(v);
+                else
+                    r->values[si] = f->Convert(v);
+            } else if (const QVariant v = r->values[si].toVariant(); !v.isNull()) {
+                r->values[si] = f->Convert(v);
+            }
             r->assigned.set(si, !notChanged);
         }
         byRow[i] = r.get();
