@@ -47,10 +47,12 @@ void TRecordValue::assign(const QVariant &value, QVariant *owner)
 {
     m_word = 0;
     m_meta = 0;
-    if (!value.isValid())
+    // The type and null mark are read in place: this runs for every value a table takes.
+    const QVariant::Private &held = value.data_ptr();
+    if (!held.typeInterface())
         return;
-    if (!value.isNull()) {
-        switch (value.typeId()) {
+    if (!held.is_null) {
+        switch (held.typeId()) {
         case QMetaType::Int:
             m_word = quint64(qint64(*static_cast<const int *>(value.constData())));
             set(Kind::Int);
