@@ -47,7 +47,7 @@ public:
         assign(value, nullptr);
         return *this;
     }
-    // Takes the reference that `value` holds on a text, leaving `value` an empty text.
+    // Takes over the reference that `value` holds on a text, leaving `value` a null text.
     TRecordValue &operator=(QVariant &&value)
     {
         release();

@@ -100,6 +100,12 @@ TEST(RecordValue, TextSharesItsBufferAndOutlivesTheString)
     // The string is gone; the value still holds the buffer, and so do its copies.
     std::vector<TRecordValue> copies(3, kept);
     kept = TRecordValue();
+    // A value taken from a QVariant that is done with takes its reference over.
+    QVariant given = copies[0].toVariant();
+    TRecordValue taken;
+    taken = std::move(given);
+    EXPECT_TRUE(given.toString().isNull());
+    copies.push_back(taken);
     for (const TRecordValue &v : copies) {
         EXPECT_EQ(v.textView().data(), buffer);
         EXPECT_EQ(v.textView(), u"Γάζες αποστειρωμένες");
