@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -95,10 +96,11 @@ void TRecordValue::assign(const QVariant &value, QVariant *owner)
         }
         case QMetaType::QString:
             if (!owner || !takeText(*static_cast<QString *>(owner->data())))
-                assignText(*static_cast<const QString *>(value.constData()));
+                assignShared<QString, TextData>(*static_cast<const QString *>(value.constData()), Kind::Text, Kind::RawText);
             return;
         case QMetaType::QByteArray:
-            assignBytes(*static_cast<const QByteArray *>(value.constData()));
+            assignShared<QByteArray, BytesData>(*static_cast<const QByteArray *>(value.constData()), Kind::Bytes,
+                                                Kind::RawBytes);
             return;
         default:
             break;
@@ -122,35 +124,23 @@ bool TRecordValue::takeText(QString &text)
     return true;
 }
 
-void TRecordValue::assignText(const QString &text)
+template <class String, class Data>
+void TRecordValue::assignShared(const String &string, Kind shared, Kind raw)
 {
-    QString::DataPointer &data = const_cast<QString &>(text).data_ptr();
+    typename String::DataPointer &data = const_cast<String &>(string).data_ptr();
     QArrayData *header = data.d_ptr();
     if (!header) {
         m_word = quint64(quintptr(data.data()));
-        set(Kind::RawText, data.size);
-    } else if (data.data() != bufferStart<TextData>(header)) {
-        assignText(QString(reinterpret_cast<const QChar *>(data.data()), data.size));
+        set(raw, data.size);
+    } else if (data.data() != bufferStart<Data>(header)) {
+        if constexpr (std::is_same_v<String, QString>)
+            assignShared<String, Data>(QString(reinterpret_cast<const QChar *>(data.data()), data.size), shared, raw);
+        else
+            assignShared<String, Data>(QByteArray(data.data(), data.size), shared, raw);
     } else {
         header->ref();
         m_word = quint64(quintptr(header));
-        set(Kind::Text, data.size);
-    }
-}
-
-void TRecordValue::assignBytes(const QByteArray &bytes)
-{
-    QByteArray::DataPointer &data = const_cast<QByteArray &>(bytes).data_ptr();
-    QArrayData *header = data.d_ptr();
-    if (!header) {
-        m_word = quint64(quintptr(data.data()));
-        set(Kind::RawBytes, data.size);
-    } else if (data.data() != bufferStart<BytesData>(header)) {
-        assignBytes(QByteArray(data.data(), data.size));
-    } else {
-        header->ref();
-        m_word = quint64(quintptr(header));
-        set(Kind::Bytes, data.size);
+        set(shared, data.size);
     }
 }
 

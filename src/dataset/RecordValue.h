@@ -85,8 +85,9 @@ private:
     // With an owner (`value` itself), a text is taken over with the reference the owner held.
     void assign(const QVariant &value, QVariant *owner);
     bool takeText(QString &text);
-    void assignText(const QString &text);
-    void assignBytes(const QByteArray &bytes);
+    // A QString or QByteArray by its buffer, copied first when it does not start the buffer.
+    template <class String, class Data>
+    void assignShared(const String &string, Kind shared, Kind raw);
     void copyFrom(const TRecordValue &other);
     void release() noexcept
     {
