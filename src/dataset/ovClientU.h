@@ -18,12 +18,10 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -113,6 +111,7 @@ private:
     friend struct TRecord;
     explicit TRecordValues(quint32 count) noexcept : m_count(count) {}
     quint32 m_count;
+    quint32 m_dataOffset = 0;   // from this member to the first value
 };
 
 // One record version. The engine keeps every version that the change log still needs. A large
@@ -140,14 +139,17 @@ struct TRecord {
     TRecordValues values;                // last: the values follow it
 
 private:
-    explicit TRecord(std::size_t count) noexcept : values(quint32(count)) {}
+    explicit TRecord(std::size_t count) noexcept : values(quint32(count))
+    {
+        values.m_dataOffset = quint32(reinterpret_cast<char *>(this + 1) - reinterpret_cast<char *>(&values));
+    }
 };
 
-static_assert(std::is_standard_layout_v<TRecord> && sizeof(TRecord) % alignof(TRecordValue) == 0);
+static_assert(sizeof(TRecord) % alignof(TRecordValue) == 0);
 
 inline TRecordValue *TRecordValues::begin() noexcept
 {
-    return reinterpret_cast<TRecordValue *>(reinterpret_cast<char *>(this) - offsetof(TRecord, values) + sizeof(TRecord));
+    return reinterpret_cast<TRecordValue *>(reinterpret_cast<char *>(this) + m_dataOffset);
 }
 
 inline const TRecordValue *TRecordValues::begin() const noexcept
