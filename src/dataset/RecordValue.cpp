@@ -180,20 +180,6 @@ void TRecordValue::releaseShared() noexcept
     m_meta = 0;
 }
 
-QString TRecordValue::text() const
-{
-    if (kind() == Kind::RawText)
-        return QString(QString::DataPointer(nullptr, reinterpret_cast<char16_t *>(quintptr(m_word)), length()));
-    return TBorrowed<QString, char16_t>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get();
-}
-
-QByteArray TRecordValue::bytes() const
-{
-    if (kind() == Kind::RawBytes)
-        return QByteArray(QByteArray::DataPointer(nullptr, reinterpret_cast<char *>(quintptr(m_word)), length()));
-    return TBorrowed<QByteArray, char>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get();
-}
-
 QStringView TRecordValue::textView() const noexcept
 {
     switch (kind()) {
@@ -253,11 +239,11 @@ QVariant TRecordValue::toVariant() const
     case Kind::Text:
         return QVariant(TBorrowed<QString, char16_t>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get());
     case Kind::RawText:
-        return QVariant(text());
+        return QVariant(QString::fromRawData(reinterpret_cast<const QChar *>(quintptr(m_word)), length()));
     case Kind::Bytes:
         return QVariant(TBorrowed<QByteArray, char>(reinterpret_cast<QArrayData *>(quintptr(m_word)), length()).get());
     case Kind::RawBytes:
-        return QVariant(bytes());
+        return QVariant(QByteArray::fromRawData(reinterpret_cast<const char *>(quintptr(m_word)), length()));
     case Kind::Boxed:
         return *reinterpret_cast<const QVariant *>(quintptr(m_word));
     }

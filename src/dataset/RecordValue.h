@@ -95,8 +95,6 @@ private:
             releaseShared();
     }
     void releaseShared() noexcept;
-    QString text() const;
-    QByteArray bytes() const;
 
     quint64 m_word = 0;   // the value, or the buffer's header, raw data or boxed QVariant
     quint64 m_meta = 0;   // the kind in the low byte, the length of text and bytes above it

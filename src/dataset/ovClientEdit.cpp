@@ -102,8 +102,7 @@ void TovClient::Edit()
     if (BeforeEdit)
         BeforeEdit(*this);
     TRecord *cur = m_view[static_cast<std::size_t>(m_cur)];
-    auto copy = TRecord::Copy(*cur);
-    m_buffer = std::move(copy);
+    m_buffer = TRecord::Copy(*cur);
     m_modified = false;
     setState(TDataSetState::dsEdit);
     if (AfterEdit)
