@@ -60,7 +60,7 @@ QByteArray jsonDump(const packet::DataPacket &packet, const std::vector<packet::
         json.beginObject();
         for (std::size_t i = 0; i < packet.fields.size(); ++i) {
             json.key(packet.fields[i].name);
-            json.raw(jsonFieldValue(i < row.values.size() ? row.values[i] : QVariant(), packet.fields[i].type));
+            json.raw(jsonFieldValue(i < row.values.size() ? row.values[i].toVariant() : QVariant(), packet.fields[i].type));
         }
         json.endObject();
     }
@@ -91,7 +91,7 @@ QByteArray textDump(const packet::DataPacket &packet, const std::vector<packet::
         for (std::size_t i = 0; i < packet.fields.size(); ++i)
             out += QStringLiteral("  %1 = %2\n")
                        .arg(packet.fields[i].name, -int(nameWidth))
-                       .arg(displayValue(i < rows[r].values.size() ? rows[r].values[i] : QVariant(), packet.fields[i].type));
+                       .arg(displayValue(i < rows[r].values.size() ? rows[r].values[i].toVariant() : QVariant(), packet.fields[i].type));
     }
     return out.toUtf8();
 }

@@ -326,45 +326,46 @@ QString readBcd(Reader &r, const QString &fieldName)
     return formatDecimal(d);
 }
 
-QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache &strings)
+// One value, made straight into the form a record keeps.
+TRecordValue readValue(Reader &r, const Plan &plan, const Field &field, StringCache &strings)
 {
     switch (plan.slot) {
     case Slot::Int:
-        return signExtend(r.uint(plan.size, "a value"), plan.size);
+        return TRecordValue::fromLongLong(signExtend(r.uint(plan.size, "a value"), plan.size));
     case Slot::UInt: {
         const quint64 v = r.uint(plan.size, "a value");
         if (plan.size >= 4)
-            return QVariant::fromValue<quint64>(v);
-        return qint64(v);
+            return TRecordValue(QVariant::fromValue<quint64>(v));
+        return TRecordValue::fromLongLong(qint64(v));
     }
     case Slot::Bool:
-        return r.uint(plan.size, "a value") != 0;
+        return TRecordValue::fromBool(r.uint(plan.size, "a value") != 0);
     case Slot::Double:
-        return qFromLittleEndian<double>(r.take(8, "a value"));
+        return TRecordValue::fromDouble(qFromLittleEndian<double>(r.take(8, "a value")));
     case Slot::Extended:
-        return fromExtended(r.take(10, "a value"));
+        return TRecordValue::fromDouble(fromExtended(r.take(10, "a value")));
     case Slot::Single: {
         const unsigned char *p = r.take(kSingleValueSize, "a value");
-        return double(qFromLittleEndian<float>(p));
+        return TRecordValue::fromDouble(double(qFromLittleEndian<float>(p)));
     }
     case Slot::Bcd:
-        return readBcd(r, field.name);
+        return TRecordValue::fromText(readBcd(r, field.name));
     case Slot::Date: {
         const qint32 day = qint32(r.u32("a date"));
-        return dateFromDayNumber(day);
+        return TRecordValue(QVariant(dateFromDayNumber(day)));
     }
     case Slot::Time: {
         const qint32 ms = qint32(r.u32("a time"));
         if (ms < 0 || ms >= kMsPerDay)
             r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ώρα").arg(field.name));
-        return QTime::fromMSecsSinceStartOfDay(ms);
+        return TRecordValue(QVariant(QTime::fromMSecsSinceStartOfDay(ms)));
     }
     case Slot::DateTime: {
         const double ms = qFromLittleEndian<double>(r.take(8, "a date-time"));
         // About ±9.5 million years: far beyond any date, well inside QDateTime's range.
         if (!std::isfinite(ms) || std::fabs(ms) > 3e17)
             r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ημερομηνία και ώρα").arg(field.name));
-        return dateTimeFromMs(std::llround(ms));
+        return TRecordValue(QVariant(dateTimeFromMs(std::llround(ms))));
     }
     case Slot::TimeStamp:
     case Slot::TimeStampOffset: {
@@ -379,32 +380,32 @@ QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache 
         if (!date.isValid() || !time.isValid())
             r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη χρονοσφραγίδα").arg(field.name));
         if (plan.slot == Slot::TimeStamp)
-            return QDateTime(date, time, Qt::UTC);
+            return TRecordValue(QVariant(QDateTime(date, time, Qt::UTC)));
         const int offsetHours = qint16(qFromLittleEndian<quint16>(p + 16));
         const int offsetMinutes = qint16(qFromLittleEndian<quint16>(p + 18));
         const int offset = offsetHours * 3600 + offsetMinutes * 60;
         if (std::abs(offset) > 24 * 3600)
             r.fail(QStringLiteral("το πεδίο '%1' έχει άκυρη ζώνη ώρας στη χρονοσφραγίδα").arg(field.name));
-        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        return TRecordValue(QVariant(QDateTime(date, time, Qt::OffsetFromUTC, offset)));
     }
     case Slot::String: {
         const quint64 length = r.uint(plan.size, "a string");
         QByteArrayView bytes(reinterpret_cast<const char *>(r.take(qint64(length), "a string")), qsizetype(length));
         if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
             bytes.truncate(zero);
-        return strings.get(bytes);
+        return TRecordValue::fromText(strings.get(bytes));
     }
     case Slot::FixedString: {
         QByteArrayView bytes(reinterpret_cast<const char *>(r.take(plan.size, "a string")), plan.size);
         if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
             bytes.truncate(zero);
-        return decodeCp1253(bytes);
+        return TRecordValue::fromText(decodeCp1253(bytes));
     }
     case Slot::WideString:
     case Slot::FixedWideString: {
         const quint64 length = plan.slot == Slot::WideString ? r.uint(plan.size, "a string") : quint64(plan.size);
         const auto *p = reinterpret_cast<const char *>(r.take(qint64(length), "a string"));
-        return decodeUtf16Le(QByteArrayView(p, qsizetype(length)), true);
+        return TRecordValue::fromText(decodeUtf16Le(QByteArrayView(p, qsizetype(length)), true));
     }
     case Slot::TextBlob:
     case Slot::WideTextBlob:
@@ -413,13 +414,13 @@ QVariant readValue(Reader &r, const Plan &plan, const Field &field, StringCache 
         const quint64 length = r.uint(plan.size, "a blob");
         QByteArrayView bytes(reinterpret_cast<const char *>(r.take(qint64(length), "a blob")), qsizetype(length));
         if (plan.slot == Slot::TextBlob)
-            return decodeCp1253(bytes);
+            return TRecordValue::fromText(decodeCp1253(bytes));
         if (plan.slot == Slot::WideTextBlob)
-            return decodeUtf16Le(bytes, false);
-        return bytes.toByteArray();
+            return TRecordValue::fromText(decodeUtf16Le(bytes, false));
+        return TRecordValue::fromBytes(bytes.toByteArray());
     }
     case Slot::FixedBytes:
-        return QByteArray(reinterpret_cast<const char *>(r.take(plan.size, "a value")), plan.size);
+        return TRecordValue::fromBytes(QByteArray(reinterpret_cast<const char *>(r.take(plan.size, "a value")), plan.size));
     }
     return {};
 }
@@ -840,7 +841,7 @@ QByteArray writeBinaryPacket(const DataPacket &packet)
 {
     return writeBinaryPacket(packet, packet.rows.size(), [&packet](std::size_t i) {
         const Row &row = packet.rows[i];
-        return TRowView{row.state, &row.values, &row.notChanged, {}};
+        return TRowView{row.state, &row.notChanged, row.values};
     });
 }
 
@@ -900,15 +901,13 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
     qToLittleEndian(quint16(offsetFits ? metadataEnd : 0), h + 22);
 
     const qsizetype bitmapSize = qsizetype(fieldCount + 3) / 4;
-    static const std::vector<QVariant> none;
     static const QBitArray noneMarked;
     static const QVariant null;
     QVariant asVariant;
     for (std::size_t i = 0; i < rowCount; ++i) {
         THeartbeat::Rows(i + 1ull);
         const TRowView row = rowAt(i);
-        const std::vector<QVariant> &values = row.values ? *row.values : none;
-        const std::span<const TRecordValue> recordValues = row.recordValues;
+        const std::span<const TRecordValue> values = row.values;
         const QBitArray &notChanged = row.notChanged ? *row.notChanged : noneMarked;
         w.u8(row.state);
         const qsizetype bitmapAt = w.out.size();
@@ -922,9 +921,9 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
                 continue;
             }
             const QVariant *value = &null;
-            if (f < recordValues.size()) {
-                const TRecordValue &held = recordValues[f];
-                // A record's text goes to the bytes as it stands, without a QVariant.
+            if (f < values.size()) {
+                const TRecordValue &held = values[f];
+                // Text goes to the bytes as it stands, without a QVariant.
                 if (held.isText() && (plans[f].slot == Slot::String || plans[f].slot == Slot::FixedString)) {
                     writeString(w, plans[f], held.textView(), packet.fields[f].name);
                     continue;
@@ -933,8 +932,6 @@ QByteArray writeBinaryPacket(const DataPacket &packet, std::size_t rowCount,
                     asVariant = held.toVariant();
                     value = &asVariant;
                 }
-            } else if (f < values.size()) {
-                value = &values[f];
             }
             if (isNullValue(*value, plans[f].slot)) {
                 mark(1);

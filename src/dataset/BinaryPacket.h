@@ -18,13 +18,12 @@
 packet::DataPacket readBinaryPacket(QByteArrayView bytes);
 QByteArray writeBinaryPacket(const packet::DataPacket &packet);
 
-// One row as the writer takes it: its state, its values (one per field; missing ones are null),
-// as a packet's row or a record holds them, and the fields marked "not changed" (null: none).
+// One row as the writer takes it: its state, the fields marked "not changed" (null: none), and
+// its values (one per field; missing ones are null), as a packet's row or a record holds them.
 struct TRowView {
     quint8 state = packet::rsUnchanged;
-    const std::vector<QVariant> *values = nullptr;
     const QBitArray *notChanged = nullptr;
-    std::span<const TRecordValue> recordValues;   // instead of values
+    std::span<const TRecordValue> values;
 };
 // The same bytes for the fields and properties of `header` (its rows are not read) and rowCount
 // rows that rowAt gives in order, one at a time: rows held elsewhere need no copy in a packet.

@@ -220,7 +220,7 @@ std::vector<packet::Row> currentRows(const packet::DataPacket &p)
         for (qsizetype f = 0; f < row.notChanged.size() && f < qsizetype(p.fields.size()); ++f) {
             if (!row.notChanged.testBit(f))
                 continue;
-            row.values[f] = QVariant();
+            row.values[f] = TRecordValue();
             if (!(row.state & packet::rsModified) || !isBlobType(p.fields[f].type))
                 continue;
             // Follow the chain back to the version that holds the value.

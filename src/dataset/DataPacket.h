@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldTypes.h"
+#include "RecordValue.h"
 
 #include <QBitArray>
 #include <QList>
@@ -68,7 +69,7 @@ struct Field {
 
 struct Row {
     quint8 state = rsUnchanged;
-    std::vector<QVariant> values;   // one per field, null QVariant = null
+    std::vector<TRecordValue> values;   // one per field, as a record holds them; null value = null
     // Fields whose "not changed" bit was set (empty when none was). Such a value reads as null,
     // or, for a blob of a modified version, as the value of the version it replaced.
     QBitArray notChanged;

@@ -144,6 +144,35 @@ void TRecordValue::assignShared(const String &string, Kind shared, Kind raw)
     }
 }
 
+TRecordValue TRecordValue::fromDouble(double value) noexcept
+{
+    quint64 word = 0;
+    std::memcpy(&word, &value, sizeof value);
+    return TRecordValue(word, Kind::Double);
+}
+
+TRecordValue TRecordValue::fromText(QString &&text)
+{
+    TRecordValue v;
+    if (!v.takeText(text))
+        v.assignShared<QString, TextData>(text, Kind::Text, Kind::RawText);
+    return v;
+}
+
+TRecordValue TRecordValue::fromText(const QString &text)
+{
+    TRecordValue v;
+    v.assignShared<QString, TextData>(text, Kind::Text, Kind::RawText);
+    return v;
+}
+
+TRecordValue TRecordValue::fromBytes(const QByteArray &bytes)
+{
+    TRecordValue v;
+    v.assignShared<QByteArray, BytesData>(bytes, Kind::Bytes, Kind::RawBytes);
+    return v;
+}
+
 void TRecordValue::copyFrom(const TRecordValue &other)
 {
     m_word = other.m_word;

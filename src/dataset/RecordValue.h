@@ -55,6 +55,15 @@ public:
         return *this;
     }
 
+    // Values of the common kinds made without a QVariant, as the packet readers deliver them.
+    static TRecordValue fromLongLong(qint64 value) noexcept { return TRecordValue(quint64(value), Kind::LongLong); }
+    static TRecordValue fromBool(bool value) noexcept { return TRecordValue(value ? 1 : 0, Kind::Bool); }
+    static TRecordValue fromDouble(double value) noexcept;
+    // A text or bytes sharing the string's buffer; a string given as an rvalue hands over its reference.
+    static TRecordValue fromText(QString &&text);
+    static TRecordValue fromText(const QString &text);
+    static TRecordValue fromBytes(const QByteArray &bytes);
+
     // As QVariant::isNull: a null QString is text, not null.
     bool isNull() const noexcept
     {
@@ -69,6 +78,15 @@ public:
     bool isText() const noexcept { return kind() == Kind::Text || kind() == Kind::RawText; }
     QStringView textView() const noexcept;
 
+    // The number of an integer value (a QVariant's Int or LongLong); false for every other kind.
+    bool integer(qint64 &out) const noexcept
+    {
+        if (kind() != Kind::Int && kind() != Kind::LongLong)
+            return false;
+        out = qint64(m_word);
+        return true;
+    }
+
     // As QVariant's == on the two values.
     friend bool operator==(const TRecordValue &a, const TRecordValue &b);
     friend bool operator!=(const TRecordValue &a, const TRecordValue &b) { return !(a == b); }
@@ -78,6 +96,7 @@ private:
         Null, Int, LongLong, ULongLong, Double, Bool, Date, Time, UtcDateTime,
         Text, RawText, Bytes, RawBytes, Boxed
     };
+    TRecordValue(quint64 word, Kind kind) noexcept : m_word(word) { set(kind); }
     Kind kind() const noexcept { return Kind(m_meta & 0xFF); }
     qsizetype length() const noexcept { return qsizetype(m_meta >> 8); }
     void set(Kind kind, qsizetype length = 0) noexcept { m_meta = quint64(kind) | (quint64(length) << 8); }

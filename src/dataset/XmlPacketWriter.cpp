@@ -317,9 +317,9 @@ QByteArray writeXmlPacket(const DataPacket &packet, XmlEncoding encoding)
         if (row.state != 0)
             w.attr("RowState", QByteArray::number(row.state));
         for (std::size_t f = 0; f < packet.fields.size() && f < row.values.size(); ++f) {
-            const QVariant &v = row.values[f];
-            if (!v.isValid() || v.isNull())
+            if (row.values[f].isNull())
                 continue;
+            const QVariant v = row.values[f].toVariant();
             if (qsizetype(f) < row.notChanged.size() && row.notChanged.testBit(qsizetype(f)))
                 continue;
             const XKind kind = kinds[f];

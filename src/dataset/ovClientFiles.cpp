@@ -76,7 +76,7 @@ QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
             }
             for (; walkedTo < i; ++walkedTo)
                 ++walked;
-            return TRowView{packet::rsUnchanged, nullptr, nullptr, (*walked)->values};
+            return TRowView{packet::rsUnchanged, nullptr, (*walked)->values};
         }, level);
     }
     if (!holdEveryField(m_versions, stored.size()))
@@ -87,7 +87,7 @@ QByteArray TovClient::PostedFileBytes(TCompressionLevel level) const
     QBitArray notChanged;
     return containerBytes(header, rows.size(), [&](std::size_t i) {
         markNotChanged(rows[i], stored, notChanged);
-        return TRowView{rows[i]->state, nullptr, &notChanged, rows[i]->values};
+        return TRowView{rows[i]->state, &notChanged, rows[i]->values};
     }, level);
 }
 
@@ -159,7 +159,7 @@ QByteArray TovClient::PostedCurrentFileBytes(TCompressionLevel level) const
                 from = replaced[from];
             }
         }
-        return TRowView{state, nullptr, nullptr, values};
+        return TRowView{state, nullptr, values};
     }, level);
 }
 

@@ -188,12 +188,11 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         row.state = state;
         row.values.reserve(stored.size());
         if (inOrder && r->values.size() == stored.size()) {
-            for (const TRecordValue &v : r->values)
-                row.values.push_back(v.toVariant());
+            row.values.assign(r->values.begin(), r->values.end());
             return row;
         }
         for (const TField *f : stored)
-            row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)].toVariant());
+            row.values.push_back(r->values[static_cast<std::size_t>(f->m_storeIndex)]);
         return row;
     };
 
@@ -238,7 +237,7 @@ std::shared_ptr<const TPostedData> TovClient::TakePostedData(const std::shared_p
         markNotChanged(v, stored, row.notChanged);
         for (qsizetype i = 0; i < row.notChanged.size(); ++i)
             if (row.notChanged.testBit(i))
-                row.values[static_cast<std::size_t>(i)] = QVariant();
+                row.values[static_cast<std::size_t>(i)] = TRecordValue();
         taken->m_newRows.push_back(std::move(row));
     }
     if (count < m_versions.size())
@@ -416,14 +415,14 @@ void TovClient::SetData(packet::DataPacket &&data)
             const auto si = static_cast<std::size_t>(f->m_storeIndex);
             const bool notChanged = row.notChanged.size() > c && row.notChanged.testBit(c);
             if (static_cast<std::size_t>(c) < row.values.size()) {
-                QVariant &v = row.values[static_cast<std::size_t>(c)];
+                TRecordValue &v = row.values[static_cast<std::size_t>(c)];
                 // A value that has its stored form already (as a packet gives it) is taken as it is.
                 if (v.isNull())
                     r->values[si] = TRecordValue();
                 else if (f->HasStoredForm(v))
                     r->values[si] = std::move(v);
                 else
-                    r->values[si] = f->Convert(v);
+                    r->values[si] = f->Convert(v.toVariant());
             } else if (const QVariant v = r->values[si].toVariant(); !v.isNull()) {
                 r->values[si] = f->Convert(v);
             }

@@ -256,6 +256,7 @@ public:
     QVariant Convert(const QVariant &value) const;
     // True when Convert would give the value back as it is (it has the stored form already).
     bool HasStoredForm(const QVariant &value) const;
+    bool HasStoredForm(const TRecordValue &value) const;
 
 private:
     friend class TovClient;

@@ -251,6 +251,20 @@ bool TField::HasStoredForm(const QVariant &value) const
     }
 }
 
+bool TField::HasStoredForm(const TRecordValue &value) const
+{
+    switch (valueKind(m_type)) {
+    case TValueKind::Integer:
+        return value.typeId() == QMetaType::LongLong;
+    case TValueKind::Float:
+        return value.typeId() == QMetaType::Double;
+    case TValueKind::Text:
+        return value.isText() && !(isStringType(m_type) && m_size > 0 && value.textView().size() > m_size);
+    default:
+        return false;
+    }
+}
+
 QVariant TField::Convert(const QVariant &value) const
 {
     if (value.isNull())

@@ -203,7 +203,7 @@ void TDmBrief::reserveLocalKeys(TovClient &dataSet)
             continue;
         for (const packet::Row &row : data.rows)
             if (col < row.values.size() && !row.values[col].isNull())
-                ReserveLocalKey(row.values[col].toLongLong());
+                ReserveLocalKey(row.values[col].toVariant().toLongLong());
         return;
     }
 }

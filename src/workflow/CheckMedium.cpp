@@ -161,7 +161,7 @@ void reportTechnicalPrices(TMediumCheck &check, const QString &path, const QStri
                 return int(i);
         return -1;
     };
-    const auto at = [](const packet::Row &row, int i) { return i < 0 || std::size_t(i) >= row.values.size() ? QVariant() : row.values[std::size_t(i)]; };
+    const auto at = [](const packet::Row &row, int i) { return i < 0 || std::size_t(i) >= row.values.size() ? QVariant() : row.values[std::size_t(i)].toVariant(); };
     const int codeaa = index(u"codeaa"), supplcodeaa = index(u"supplcodeaa"), code = index(u"EIDOS_CODIKOS_PROM");
     const int desc = index(u"DESCEIDOSSUPPL"), recsn = index(u"RECSN");
     for (const packet::Row &row : p.rows) {

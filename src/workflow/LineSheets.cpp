@@ -341,7 +341,7 @@ packet::DataPacket changedLines(TovClient &lines, const TLineImport &plan)
         packet::Row r;
         r.values.reserve(stored.size());
         for (const TField *f : stored)
-            r.values.push_back(lines.DisplayValue(row, f));
+            r.values.emplace_back(lines.DisplayValue(row, f));
         p.rows.push_back(std::move(r));
     }
     return p;

@@ -81,7 +81,7 @@ QVariant valueOf(const packet::DataPacket *p, const packet::Row *row, QStringVie
     if (!p || !row)
         return {};
     const int c = columnOf(*p, field);
-    return c >= 0 && static_cast<std::size_t>(c) < row->values.size() ? row->values[static_cast<std::size_t>(c)]
+    return c >= 0 && static_cast<std::size_t>(c) < row->values.size() ? row->values[static_cast<std::size_t>(c)].toVariant()
                                                                      : QVariant();
 }
 
@@ -109,8 +109,8 @@ QString tenderTitleOf(const packet::DataPacket *master, const packet::DataPacket
         const int title = columnOf(*titles, u"TITLE");
         if (recsn >= 0 && title >= 0)
             for (const packet::Row &row : titles->rows)
-                if (visible(*titles, row) && row.values[static_cast<std::size_t>(recsn)] == key)
-                    return row.values[static_cast<std::size_t>(title)].toString().trimmed();
+                if (visible(*titles, row) && row.values[static_cast<std::size_t>(recsn)].toVariant() == key)
+                    return row.values[static_cast<std::size_t>(title)].toVariant().toString().trimmed();
     }
     return key.toString();
 }

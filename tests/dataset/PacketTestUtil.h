@@ -41,6 +41,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 } // namespace packettest
 
 #include "DataPacket.h"
+#include "PacketRows.h"
 
 #include <QDateTime>
 
@@ -81,8 +82,8 @@ inline packet::DataPacket allTypesPacket()
     };
     const QString greek = QStringLiteral(u"Καλημέρα «κόσμε» € ΆΈΉ");
     const QByteArray bytes("\x00\x01\xFE\xFF<>&\"", 8);
-    packet::Row values;
-    values.values = {
+    packet::Row ordinary;
+    ordinary.values = values({
         QStringLiteral(u"Ελλάδα & <co>"), QStringLiteral("AB"), QStringLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}"),
         QStringLiteral(u"Wide Ωμέγα ✓"), QStringLiteral(u"Ωω"), qint64(-128), qint64(-32768),
         qint64(2147483647), qint64(42), qint64(-9223372036854775807LL - 1), qint64(255), qint64(65535),
@@ -93,11 +94,11 @@ inline packet::DataPacket allTypesPacket()
         greek + QStringLiteral("\r\nline\ttab\\ \"q\" 'a'"), greek, QStringLiteral("{\\rtf1 x}"),
         QStringLiteral(u"Ωμέγα ✓ \U0001F600"), bytes, bytes, bytes, bytes, bytes, bytes,
         QString(300, u'x'),
-    };
+    });
     packet::Row nulls;
     nulls.values.resize(p.fields.size());
     packet::Row edges;
-    edges.values = {
+    edges.values = values({
         QString(), QString(), QString(), QString(), QString(), qint64(127), qint64(32767),
         qint64(-2147483647 - 1), qint64(1), qint64(9223372036854775807LL), qint64(0), qint64(0),
         QVariant::fromValue<quint64>(0), false, -0.000123, -1e300, -2.25, QStringLiteral("0.00"),
@@ -105,8 +106,8 @@ inline packet::DataPacket allTypesPacket()
         QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), QByteArray(4, '\0'), QString(), QString(),
         QString(), QString(), QByteArray(), QByteArray(), QByteArray(), QByteArray(), QByteArray(),
         QByteArray(), QString(),
-    };
-    p.rows = {values, nulls, edges};
+    });
+    p.rows = {ordinary, nulls, edges};
     return p;
 }
 
@@ -126,7 +127,7 @@ inline void expectSameTable(const packet::DataPacket &read, const packet::DataPa
     for (std::size_t r = 0; r < read.rows.size(); ++r) {
         EXPECT_EQ(read.rows[r].state, written.rows[r].state);
         for (std::size_t f = 0; f < read.fields.size(); ++f)
-            EXPECT_EQ(read.rows[r].values[f], written.rows[r].values[f])
+            EXPECT_EQ(read.rows[r].values[f].toVariant(), written.rows[r].values[f].toVariant())
                 << "row " << r << " field " << written.fields[f].name.toStdString();
     }
 }

@@ -30,7 +30,7 @@ TEST(BinaryPacket, EveryFieldTypeRoundTrips)
     };
     for (int r = 0; r < 3; ++r)
         for (const QVariant &v : extras[r])
-            p.rows[r].values.push_back(v);
+            p.rows[r].values.emplace_back(v);
 
     const QByteArray bytes = writeBinaryPacket(p);
     const DataPacket read = readBinaryPacket(bytes);
@@ -104,13 +104,13 @@ TEST(BinaryPacket, MetadataBeyond64KClearsTheOffsetFlag)
         p.fields[i].name += QString::number(i);
     packet::Row row;
     for (int i = 0; i < 2000; ++i)
-        row.values.push_back(QString::number(i));
+        row.values.push_back(TRecordValue::fromText(QString::number(i)));
     p.rows = {row};
     const QByteArray bytes = writeBinaryPacket(p);
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 18), 1u);
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 22), 0u);
     const DataPacket read = readBinaryPacket(bytes);
-    EXPECT_EQ(read.rows[0].values[1999].toString(), QStringLiteral("1999"));
+    EXPECT_EQ(read.rows[0].values[1999].toVariant().toString(), QStringLiteral("1999"));
 }
 
 TEST(BinaryPacket, StringRules)
@@ -130,17 +130,17 @@ TEST(BinaryPacket, StringRules)
         {QVariant(), QByteArray::fromHex("00 01"), QVariant()},
     };
     for (const auto &c : cases) {
-        p.rows = {packet::Row{0, {c.value}, {}}};
+        p.rows = {packet::Row{0, packettest::values({c.value}), {}}};
         const QByteArray bytes = writeBinaryPacket(p);
         EXPECT_EQ(bytes.right(c.rowBytes.size()).toHex(), c.rowBytes.toHex());
-        EXPECT_EQ(readBinaryPacket(bytes).rows[0].values[0], c.readBack);
+        EXPECT_EQ(readBinaryPacket(bytes).rows[0].values[0].toVariant(), c.readBack);
     }
     // A bare zero length reads as the empty string too.
-    p.rows = {packet::Row{0, {QStringLiteral("x")}, {}}};
+    p.rows = {packet::Row{0, packettest::values({QStringLiteral("x")}), {}}};
     QByteArray bytes = writeBinaryPacket(p);
     bytes.chop(2);
     bytes.append('\0');
-    const QVariant v = readBinaryPacket(bytes).rows[0].values[0];
+    const QVariant v = readBinaryPacket(bytes).rows[0].values[0].toVariant();
     EXPECT_TRUE(v.isValid());
     EXPECT_EQ(v.toString(), QString());
 }
@@ -150,9 +150,9 @@ TEST(BinaryPacket, ChangeLogAndNotChangedBlobs)
     DataPacket p;
     p.fields = {field("ID", TFieldType::ftInteger), field("NOTE", TFieldType::ftMemo)};
     p.rows = {
-        packet::Row{packet::rsInserted | packet::rsOriginal, {qint64(1), QStringLiteral("first")}, {}},
-        packet::Row{packet::rsModified | packet::rsInserted | packet::rsDeleted, {qint64(2), QVariant()}, QBitArray(2)},
-        packet::Row{packet::rsInserted, {qint64(3), QStringLiteral("third")}, {}},
+        packet::Row{packet::rsInserted | packet::rsOriginal, packettest::values({qint64(1), QStringLiteral("first")}), {}},
+        packet::Row{packet::rsModified | packet::rsInserted | packet::rsDeleted, packettest::values({qint64(2), QVariant()}), QBitArray(2)},
+        packet::Row{packet::rsInserted, packettest::values({qint64(3), QStringLiteral("third")}), {}},
     };
     p.rows[1].notChanged.setBit(1);
     p.properties = {{QStringLiteral("CHANGE_LOG"), packet::format::twUInt32Array,
@@ -185,9 +185,9 @@ TEST(BinaryPacket, RefusesWhatItCannotStore)
         std::vector<DataPacket> list(3);
         list[0].fields = {field("N", TFieldType::ftDataSet)};
         list[1].fields = {field("B", TFieldType::ftBCD, 5, 2)};
-        list[1].rows = {packet::Row{0, {QStringLiteral("12345.6")}, {}}};
+        list[1].rows = {packet::Row{0, packettest::values({QStringLiteral("12345.6")}), {}}};
         list[2].fields = {field("B", TFieldType::ftBCD, 5, 2)};
-        list[2].rows = {packet::Row{0, {QStringLiteral("twelve")}, {}}};
+        list[2].rows = {packet::Row{0, packettest::values({QStringLiteral("twelve")}), {}}};
         return list;
     }();
     for (const auto &p : packets)
@@ -200,8 +200,8 @@ TEST(BinaryPacket, BcdRoundsToTheScale)
     p.fields = {field("B", TFieldType::ftBCD, 6, 2)};
     for (const auto &[in, out] : {std::pair{"1.005", "1.01"}, std::pair{"-9.999", "-10.00"}, std::pair{"7", "7.00"},
                                   std::pair{"0012.3", "12.30"}}) {
-        p.rows = {packet::Row{0, {QString::fromLatin1(in)}, {}}};
-        EXPECT_EQ(readBinaryPacket(writeBinaryPacket(p)).rows[0].values[0].toString(), QString::fromLatin1(out)) << in;
+        p.rows = {packet::Row{0, packettest::values({QString::fromLatin1(in)}), {}}};
+        EXPECT_EQ(readBinaryPacket(writeBinaryPacket(p)).rows[0].values[0].toVariant().toString(), QString::fromLatin1(out)) << in;
     }
 }
 
@@ -218,7 +218,7 @@ TEST(BinaryPacket, KeepsWhatAFileHoldsAsItIs)
     p.fields[0].typeWord = 0x00010004;
     p.properties = {{QStringLiteral("LCID"), packet::format::twInt16, qint64(1033)},
                     {QStringLiteral("DEFAULT_ORDER"), packet::format::twUInt16Array, QVariant::fromValue(QList<qint64>{0x8001})}};
-    p.rows = {packet::Row{0, {qint64(5)}, {}}};
+    p.rows = {packet::Row{0, packettest::values({qint64(5)}), {}}};
     const QByteArray bytes = writeBinaryPacket(p);
     const DataPacket read = readBinaryPacket(bytes);
     EXPECT_EQ(read.fields[0].attributes, packet::faFromXml | packet::faRequired);
@@ -234,7 +234,7 @@ TEST(BinaryPacket, LongLoopsBeatForTheInnermostListenerOfTheirThread)
     DataPacket p;
     p.fields.push_back(field("N", TFieldType::ftInteger));
     for (int i = 0; i < 5000; ++i)
-        p.rows.push_back({packet::rsUnchanged, {QVariant(i)}, {}});
+        p.rows.push_back({packet::rsUnchanged, values({QVariant(i)}), {}});
     int outer = 0;
     int inner = 0;
     const THeartbeat listening([&outer] { ++outer; });

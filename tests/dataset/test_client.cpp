@@ -562,7 +562,7 @@ TEST(ClientChangeLog, KeepsEveryVersionAsThePlatformWritesIt)
     EXPECT_EQ(p.rows[1].state, 14);
     EXPECT_EQ(p.rows[2].state, 4);
     EXPECT_EQ(p.changeLog(), (std::vector<std::uint32_t>{1, 0, 4, 2, 1, 8, 3, 0, 4, 2, 0, 2}));
-    EXPECT_EQ(p.rows[1].values[1].toString(), QStringLiteral("b"));
+    EXPECT_EQ(p.rows[1].values[1].toVariant().toString(), QStringLiteral("b"));
 
     // The packet reads back into the same records and the same log.
     auto copy = makeItems(false);
@@ -724,7 +724,7 @@ TEST(ClientPacket, DataPostsAChangedRecordAndCancelsAnUnchangedOne)
     ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("z"));
     ds->MergeChangeLog();   // posts first
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(ds->Data().rows.at(0).values.at(1).toString(), QStringLiteral("z"));
+    EXPECT_EQ(ds->Data().rows.at(0).values.at(1).toVariant().toString(), QStringLiteral("z"));
     ds->Append();
     EXPECT_EQ(ds->Data().rows.size(), 1u);
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
@@ -742,7 +742,7 @@ TEST(ClientPacket, PostedDataLeavesTheEditInProgressAlone)
     EXPECT_EQ(ds->State(), TDataSetState::dsEdit);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("typed"));
     ASSERT_EQ(currentRows(whileEditing).size(), 2u);
-    EXPECT_EQ(currentRows(whileEditing).at(0).values.at(1).toString(), QStringLiteral("a"));
+    EXPECT_EQ(currentRows(whileEditing).at(0).values.at(1).toVariant().toString(), QStringLiteral("a"));
     ds->Post();
     // Once posted, the packet is the one Data gives.
     EXPECT_EQ(ds->PostedData(), ds->Data());

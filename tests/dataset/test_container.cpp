@@ -29,9 +29,9 @@ DataPacket memoPacket()
     QString longMemo;
     for (int i = 0; longMemo.size() < 100 * 1024; ++i)
         longMemo += QStringLiteral(u"Γραμμή %1 του σημειώματος.\r\n").arg(i);
-    p.rows = {packet::Row{0, {qint64(1), QStringLiteral(u"Πρώτο"), longMemo, 12.5}, {}},
-              packet::Row{0, {qint64(2), QVariant(), QVariant(), QVariant()}, {}},
-              packet::Row{0, {QVariant(), QString(), QString(), 0.0}, {}}};
+    p.rows = {packet::Row{0, packettest::values({qint64(1), QStringLiteral(u"Πρώτο"), longMemo, 12.5}), {}},
+              packet::Row{0, packettest::values({qint64(2), QVariant(), QVariant(), QVariant()}), {}},
+              packet::Row{0, packettest::values({QVariant(), QString(), QString(), 0.0}), {}}};
     return p;
 }
 
@@ -194,22 +194,22 @@ TEST(DataFiles, CurrentRowsApplyTheChangeLog)
     QBitArray numberSame(3);
     numberSame.setBit(2);
     p.rows = {
-        packet::Row{packet::rsOriginal, {qint64(1), QStringLiteral("one"), qint64(10)}, {}},        // 1: replaced by 3
-        packet::Row{0, {qint64(2), QStringLiteral("two"), qint64(20)}, {}},                          // 2
-        packet::Row{packet::rsModified | packet::rsOriginal, {qint64(11), QVariant(), qint64(11)}, blobSame},   // 3: replaced by 5
-        packet::Row{packet::rsInserted, {qint64(4), QStringLiteral("four"), QVariant()}, numberSame}, // 4
-        packet::Row{packet::rsModified, {qint64(12), QVariant(), qint64(12)}, blobSame},             // 5
-        packet::Row{packet::rsInserted | packet::rsDeleted, {qint64(6), QVariant(), QVariant()}, {}}, // 6
-        packet::Row{packet::rsUnused, {qint64(7), QVariant(), QVariant()}, {}},                       // 7
+        packet::Row{packet::rsOriginal, packettest::values({qint64(1), QStringLiteral("one"), qint64(10)}), {}},        // 1: replaced by 3
+        packet::Row{0, packettest::values({qint64(2), QStringLiteral("two"), qint64(20)}), {}},                          // 2
+        packet::Row{packet::rsModified | packet::rsOriginal, packettest::values({qint64(11), QVariant(), qint64(11)}), blobSame},   // 3: replaced by 5
+        packet::Row{packet::rsInserted, packettest::values({qint64(4), QStringLiteral("four"), QVariant()}), numberSame}, // 4
+        packet::Row{packet::rsModified, packettest::values({qint64(12), QVariant(), qint64(12)}), blobSame},             // 5
+        packet::Row{packet::rsInserted | packet::rsDeleted, packettest::values({qint64(6), QVariant(), QVariant()}), {}}, // 6
+        packet::Row{packet::rsUnused, packettest::values({qint64(7), QVariant(), QVariant()}), {}},                       // 7
     };
     p.properties = {{QStringLiteral("CHANGE_LOG"), packet::format::twUInt32Array,
                      QVariant::fromValue(QList<qint64>{3, 1, 8, 4, 0, 4, 5, 3, 8, 6, 0, 4, 6, 0, 2})}};
     const auto rows = currentRows(readBinaryPacket(writeBinaryPacket(p)));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].values[0].toLongLong(), 12);   // the edited row keeps the first row's place
-    EXPECT_EQ(rows[0].values[1].toString(), QStringLiteral("one"));
-    EXPECT_EQ(rows[1].values[0].toLongLong(), 2);
-    EXPECT_EQ(rows[2].values[0].toLongLong(), 4);
+    EXPECT_EQ(rows[0].values[0].toVariant().toLongLong(), 12);   // the edited row keeps the first row's place
+    EXPECT_EQ(rows[0].values[1].toVariant().toString(), QStringLiteral("one"));
+    EXPECT_EQ(rows[1].values[0].toVariant().toLongLong(), 2);
+    EXPECT_EQ(rows[2].values[0].toVariant().toLongLong(), 4);
     EXPECT_FALSE(rows[2].values[2].isValid());        // not changed on a non-blob reads as null
     for (const auto &r : rows)
         EXPECT_TRUE(r.notChanged.isEmpty());

@@ -65,7 +65,7 @@ TEST(Cp1253, PacketWritersNameTheField)
     p.fields = {packettest::field("DESCR", TFieldType::ftString, 20), packettest::field("NOTES", TFieldType::ftMemo)};
     p.rows.resize(1);
     for (int column : {0, 1}) {
-        p.rows[0].values = {QStringLiteral("ok"), QStringLiteral("ok")};
+        p.rows[0].values = packettest::values({QStringLiteral("ok"), QStringLiteral("ok")});
         p.rows[0].values[column] = QStringLiteral(u"Ελλάδα ä");
         const QString expected = QStringLiteral("Το πεδίο '%1' έχει χαρακτήρα που δεν υπάρχει στην ελληνική κωδικοσελίδα 1253")
                                      .arg(p.fields[column].name);

@@ -24,8 +24,8 @@ packet::DataPacket smallPacket()
     p.fields = {field("ID", TFieldType::ftInteger), field("NAME", TFieldType::ftString, 20),
                 field("NOTES", TFieldType::ftMemo, 10), field("WHEN", TFieldType::ftDateTime), field("T", TFieldType::ftTime)};
     p.properties = {{QStringLiteral("LCID"), 0, qint64(1032)}};
-    p.rows = {packet::Row{0, {qint64(1), QStringLiteral(u"Α"), QStringLiteral("memo"), QDateTime(QDate(2001, 2, 3), QTime(4, 5), Qt::UTC), QTime(1, 2)}, {}},
-              packet::Row{0, {qint64(2), QVariant(), QVariant(), QVariant(), QVariant()}, {}}};
+    p.rows = {packet::Row{0, packettest::values({qint64(1), QStringLiteral(u"Α"), QStringLiteral("memo"), QDateTime(QDate(2001, 2, 3), QTime(4, 5), Qt::UTC), QTime(1, 2)}), {}},
+              packet::Row{0, packettest::values({qint64(2), QVariant(), QVariant(), QVariant(), QVariant()}), {}}};
     return p;
 }
 
@@ -135,7 +135,7 @@ TEST(Damaged, XmlRunOfAmpersandsReadsAsText)
     const QByteArray doc = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>"
                            "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW S=\"" + QByteArray(1 << 20, '&') +
                            "\"/></ROWDATA></DATAPACKET>";
-    EXPECT_EQ(readXmlPacket(doc).rows[0].values[0].toString().size(), 1 << 20);
+    EXPECT_EQ(readXmlPacket(doc).rows[0].values[0].toVariant().toString().size(), 1 << 20);
 }
 
 TEST(Damaged, BinaryCutAnywhereFails)

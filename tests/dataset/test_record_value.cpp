@@ -116,3 +116,42 @@ TEST(RecordValue, TextSharesItsBufferAndOutlivesTheString)
     EXPECT_TRUE(TRecordValue(QVariant(1)) == TRecordValue(QVariant(qint64(1))));
     EXPECT_FALSE(copies[0] == TRecordValue());
 }
+
+// The packet readers make values without a QVariant; each must be the value the QVariant gives.
+TEST(RecordValue, ValuesMadeDirectlyMatchTheirQVariant)
+{
+    const QByteArray bytes("\x00\x01memo", 6);
+    const std::pair<TRecordValue, QVariant> cases[] = {
+        {TRecordValue::fromLongLong(std::numeric_limits<qint64>::min()), QVariant(std::numeric_limits<qint64>::min())},
+        {TRecordValue::fromDouble(-0.0), QVariant(-0.0)},
+        {TRecordValue::fromBool(true), QVariant(true)},
+        {TRecordValue::fromText(u"Σύριγγα"_s), QVariant(u"Σύριγγα"_s)},
+        {TRecordValue::fromText(QString()), QVariant(QString())},
+        {TRecordValue::fromText(frontCut()), QVariant(frontCut())},
+        {TRecordValue::fromBytes(bytes), QVariant(bytes)},
+        {TRecordValue::fromBytes(QByteArray()), QVariant(QByteArray())},
+    };
+    for (const auto &[made, expected] : cases) {
+        SCOPED_TRACE(expected.toString().toStdString());
+        const QVariant back = made.toVariant();
+        EXPECT_EQ(back.typeId(), expected.typeId());
+        EXPECT_EQ(back.isNull(), expected.isNull());
+        EXPECT_TRUE(back == expected);
+        EXPECT_EQ(std::signbit(back.toDouble()), std::signbit(expected.toDouble()));
+        EXPECT_TRUE(made == TRecordValue(expected));
+    }
+    qint64 n = 0;
+    EXPECT_TRUE(TRecordValue::fromLongLong(-42).integer(n));
+    EXPECT_EQ(n, -42);
+    EXPECT_TRUE(TRecordValue(QVariant(7)).integer(n));
+    EXPECT_EQ(n, 7);
+    EXPECT_FALSE(TRecordValue::fromDouble(7).integer(n));
+    EXPECT_FALSE(TRecordValue().integer(n));
+
+    // A text given up by its string keeps the string's buffer.
+    QString text = u"Γάζες"_s;
+    text.detach();
+    const QChar *buffer = text.constData();
+    const TRecordValue taken = TRecordValue::fromText(std::move(text));
+    EXPECT_EQ(taken.textView().data(), buffer);
+}

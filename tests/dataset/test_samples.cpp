@@ -99,8 +99,8 @@ TEST_F(SamplePair, XmlAndBinaryHoldTheSameTable)
         // Patch the documented differences into the XML's packet; then both must be equal, and
         // the XML's packet written as binary must give the genuine binary.
         for (const Difference &d : rowDifferences(fromXml, fromBinary)) {
-            const QVariant &x = fromXml.rows[d.row].values[d.field];
-            const QVariant &b = fromBinary.rows[d.row].values[d.field];
+            const QVariant x = fromXml.rows[d.row].values[d.field].toVariant();
+            const QVariant b = fromBinary.rows[d.row].values[d.field].toVariant();
             if (isSixteenDigitLoss(x, b))
                 ++sixteenDigitLosses;
             else {
@@ -127,18 +127,18 @@ TEST_F(SamplePair, BiolifeEditsAreExactlyTheDocumentedOnes)
     const auto b = readBinaryPacket(sample(QStringLiteral("biolife"), QStringLiteral("cds")));
     int edits = 0;
     for (const Difference &d : rowDifferences(a, b)) {
-        const QVariant &x = a.rows[d.row].values[d.field];
-        const QVariant &y = b.rows[d.row].values[d.field];
+        const QVariant x = a.rows[d.row].values[d.field].toVariant();
+        const QVariant y = b.rows[d.row].values[d.field].toVariant();
         if (!isSixteenDigitLoss(x, y))
             ++edits;
     }
     // 7 Notes + 7 Length_In + 1 Category.
     EXPECT_EQ(edits, 15);
     // The text control turned each bare LF of the memo into CR LF.
-    EXPECT_TRUE(a.rows[0].values[6].toString().contains(QStringLiteral("\r\n")));
-    EXPECT_FALSE(b.rows[0].values[6].toString().contains(QStringLiteral("\r\n")));
-    EXPECT_EQ(a.rows[0].values[1].toString(), QStringLiteral("Triggerfishy"));
-    EXPECT_EQ(b.rows[0].values[1].toString(), QStringLiteral("Triggerfish"));
+    EXPECT_TRUE(a.rows[0].values[6].toVariant().toString().contains(QStringLiteral("\r\n")));
+    EXPECT_FALSE(b.rows[0].values[6].toVariant().toString().contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(a.rows[0].values[1].toVariant().toString(), QStringLiteral("Triggerfishy"));
+    EXPECT_EQ(b.rows[0].values[1].toVariant().toString(), QStringLiteral("Triggerfish"));
 }
 
 } // namespace

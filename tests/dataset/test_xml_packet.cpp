@@ -36,8 +36,8 @@ TEST(XmlPacket, Layout)
     p.fields[5].name = QStringLiteral(u"Τιμή");
     p.properties = {{QStringLiteral("DEFAULT_ORDER"), 0, QVariant::fromValue(QList<qint64>{1, 2})},
                     {QStringLiteral("LCID"), 0, qint64(1033)}};
-    p.rows = {packet::Row{0, {1.5, QStringLiteral("a"), QVariant(), QByteArray("\x01\x02"), qint64(7), 2.25}, {}},
-              packet::Row{4, {QVariant(), QString(), QStringLiteral("x"), QVariant(), qint64(8), QVariant()}, {}}};
+    p.rows = {packet::Row{0, packettest::values({1.5, QStringLiteral("a"), QVariant(), QByteArray("\x01\x02"), qint64(7), 2.25}), {}},
+              packet::Row{4, packettest::values({QVariant(), QString(), QStringLiteral("x"), QVariant(), qint64(8), QVariant()}), {}}};
     const QByteArray expected =
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
         "<FIELD fieldname=\"Species No\" attrname=\"Species_No\" fieldtype=\"r8\"/>"
@@ -89,10 +89,10 @@ TEST(XmlPacket, ValueTexts)
     DataPacket p;
     p.fields = {field("D", TFieldType::ftDate), field("T", TFieldType::ftTime), field("DT", TFieldType::ftDateTime),
                 field("B", TFieldType::ftBoolean), field("N", TFieldType::ftBCD, 8, 3), field("W", TFieldType::ftWideString, 20)};
-    p.rows = {packet::Row{0, {QDate(1987, 9, 13), QTime(10, 0), QDateTime(QDate(1995, 2, 2), QTime(1, 5, 3), Qt::UTC),
-                              true, QStringLiteral("-1.5"), QStringLiteral(u"aΩ✓")}, {}},
-              packet::Row{0, {QDate(1, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1988, 12, 28), QTime(0, 0), Qt::UTC),
-                              false, QStringLiteral("0"), QStringLiteral("<&>")}, {}}};
+    p.rows = {packet::Row{0, packettest::values({QDate(1987, 9, 13), QTime(10, 0), QDateTime(QDate(1995, 2, 2), QTime(1, 5, 3), Qt::UTC),
+                              true, QStringLiteral("-1.5"), QStringLiteral(u"aΩ✓")}), {}},
+              packet::Row{0, packettest::values({QDate(1, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1988, 12, 28), QTime(0, 0), Qt::UTC),
+                              false, QStringLiteral("0"), QStringLiteral("<&>")}), {}}};
     const QByteArray xml = writeXmlPacket(p);
     EXPECT_NE(xml.indexOf("<ROW D=\"19870913\" T=\"10:00:00000\" DT=\"19950202T01:05:03000\" B=\"TRUE\" N=\"-1.500\" W=\"a&#937;&#10003;\"/>"), -1) << xml.toStdString();
     EXPECT_NE(xml.indexOf("<ROW D=\"00010101\" T=\"23:59:59999\" DT=\"19881228\" B=\"FALSE\" N=\"0.000\" W=\"&lt;&amp;&gt;\"/>"), -1) << xml.toStdString();
@@ -102,7 +102,7 @@ TEST(XmlPacket, EscapingAndEncodings)
 {
     DataPacket p;
     p.fields = {field("S", TFieldType::ftString, 100)};
-    p.rows = {packet::Row{0, {QStringLiteral(u"<a> & \"b\" 'c'\r\n\t\\ Ωμέγα") + QChar(0) + QStringLiteral("z")}, {}}};
+    p.rows = {packet::Row{0, packettest::values({QStringLiteral(u"<a> & \"b\" 'c'\r\n\t\\ Ωμέγα") + QChar(0) + QStringLiteral("z")}), {}}};
     const QByteArray cp = writeXmlPacket(p, XmlEncoding::CodePage);
     EXPECT_NE(cp.indexOf(QByteArray("S=\"&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;&#013;&#010;&#009;&#092; \xD9\xEC\xDD\xE3\xE1z\"")), -1);
     const QByteArray utf8 = writeXmlPacket(p, XmlEncoding::Utf8);
@@ -110,8 +110,8 @@ TEST(XmlPacket, EscapingAndEncodings)
     EXPECT_NE(utf8.indexOf(QStringLiteral(u" Ωμέγαz\"").toUtf8()), -1);
     // The zero is dropped; everything else comes back.
     const QString expected = QStringLiteral(u"<a> & \"b\" 'c'\r\n\t\\ Ωμέγαz");
-    EXPECT_EQ(readXmlPacket(cp).rows[0].values[0].toString(), expected);
-    EXPECT_EQ(readXmlPacket(utf8).rows[0].values[0].toString(), expected);
+    EXPECT_EQ(readXmlPacket(cp).rows[0].values[0].toVariant().toString(), expected);
+    EXPECT_EQ(readXmlPacket(utf8).rows[0].values[0].toVariant().toString(), expected);
 }
 
 TEST(XmlPacket, EncodingDetection)
@@ -136,7 +136,7 @@ TEST(XmlPacket, EncodingDetection)
     for (const auto &c : cases) {
         QByteArray doc = c.prefix + body;
         doc.replace("%1", c.value);
-        EXPECT_EQ(readXmlPacket(doc).rows[0].values[0].toString(), c.expected) << doc.toStdString();
+        EXPECT_EQ(readXmlPacket(doc).rows[0].values[0].toVariant().toString(), c.expected) << doc.toStdString();
     }
 }
 
@@ -158,13 +158,13 @@ TEST(XmlPacket, TolerantReader)
     EXPECT_EQ(p.properties[0].value.toLongLong(), 1032);
     ASSERT_EQ(p.rows.size(), 2u);
     EXPECT_EQ(p.rows[0].state, 8);
-    EXPECT_EQ(p.rows[0].values[0].toString(), QStringLiteral("x"));
-    EXPECT_EQ(p.rows[0].values[1].toString(), QStringLiteral("a\nb"));
+    EXPECT_EQ(p.rows[0].values[0].toVariant().toString(), QStringLiteral("x"));
+    EXPECT_EQ(p.rows[0].values[1].toVariant().toString(), QStringLiteral("a\nb"));
     // An absent blob of a modified version is "not changed", not null.
     ASSERT_EQ(p.rows[0].notChanged.size(), 3);
     EXPECT_TRUE(p.rows[0].notChanged.testBit(2));
     EXPECT_FALSE(p.rows[0].notChanged.testBit(0));
-    EXPECT_EQ(p.rows[1].values[2].toByteArray(), QByteArray("\x01\x02\x03\x04"));
+    EXPECT_EQ(p.rows[1].values[2].toVariant().toByteArray(), QByteArray("\x01\x02\x03\x04"));
 }
 
 TEST(XmlPacket, UnknownPropertiesTravelAsParamElements)
@@ -187,14 +187,14 @@ TEST(XmlPacket, WhatTheXmlFormLoses)
 {
     DataPacket p;
     p.fields = {field("V", TFieldType::ftVarBytes, 6), field("M", TFieldType::ftOraClob), field("F", TFieldType::ftFmtMemo)};
-    p.rows = {packet::Row{0, {QByteArray("abc"), QStringLiteral(u"Ωx"), QStringLiteral("y")}, {}}};
+    p.rows = {packet::Row{0, packettest::values({QByteArray("abc"), QStringLiteral(u"Ωx"), QStringLiteral("y")}), {}}};
     const QByteArray xml = writeXmlPacket(p);
     // HMemo and Formatted blobs are base64 of their code page bytes.
     EXPECT_NE(xml.indexOf(" M=\"" + QByteArray("\xD9x").toBase64() + "\" F=\"eQ==\""), -1) << xml.toStdString();
     const DataPacket read = readXmlPacket(xml);
     EXPECT_EQ(read.fields[0].type, TFieldType::ftBytes);   // var-bytes come back as fixed bytes
     EXPECT_EQ(read.fields[0].size, 6);
-    EXPECT_EQ(read.rows[0].values[1].toString(), QStringLiteral(u"Ωx"));
+    EXPECT_EQ(read.rows[0].values[1].toVariant().toString(), QStringLiteral(u"Ωx"));
 }
 
 } // namespace

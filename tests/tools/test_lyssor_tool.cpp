@@ -1,6 +1,7 @@
 // lyssor-tool run as a process: dump --json, convert round trips, its exit statuses, the version.
 #include "BinaryPacket.h"
 #include "DataFiles.h"
+#include "PacketRows.h"
 #include "Samples.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ TEST(LyssorTool, DumpJsonOfASample)
         // Numbers and text of the first row as the packet holds them.
         const QJsonObject first = rows[0].toObject();
         for (std::size_t i = 0; i < p.fields.size(); ++i) {
-            const QVariant &v = p.rows[0].values[i];
+            const QVariant v = p.rows[0].values[i].toVariant();
             const QJsonValue j = first.value(p.fields[i].name);
             if (!v.isValid()) {
                 EXPECT_TRUE(j.isNull());
@@ -115,14 +116,14 @@ TEST(LyssorTool, DumpJsonValueForms)
                 field("D", TFieldType::ftDate), field("T", TFieldType::ftTime), field("DT", TFieldType::ftDateTime),
                 field("N", TFieldType::ftBCD, 10, 2), field("S", TFieldType::ftString, 30), field("M", TFieldType::ftMemo),
                 field("W", TFieldType::ftWideString, 20), field("X", TFieldType::ftBlob)};
-    p.rows = {packet::Row{0, {qint64(-7), 0.1, true, QDate(2024, 3, 5), QTime(9, 8, 7, 6),
+    p.rows = {packet::Row{0, packettest::values({qint64(-7), 0.1, true, QDate(2024, 3, 5), QTime(9, 8, 7, 6),
                               QDateTime(QDate(1995, 2, 2), QTime(1, 5, 3, 120), Qt::UTC), QStringLiteral("-12.50"),
                               QStringLiteral(u"Τιμή \"α\"\\"), QStringLiteral(u"Γραμμή 1\r\nΓραμμή 2\t."),
-                              QStringLiteral(u"Wide ✓"), QByteArray("\x00\x01\x02", 3)}, {}},
-              packet::Row{0, {QVariant(), std::nan(""), false, QVariant(), QVariant(), QVariant(), QVariant(),
-                              QVariant(), QVariant(), QVariant(), QVariant()}, {}},
+                              QStringLiteral(u"Wide ✓"), QByteArray("\x00\x01\x02", 3)}), {}},
+              packet::Row{0, packettest::values({QVariant(), std::nan(""), false, QVariant(), QVariant(), QVariant(), QVariant(),
+                              QVariant(), QVariant(), QVariant(), QVariant()}), {}},
               // A deleted version: not shown.
-              packet::Row{packet::rsDeleted | packet::rsInserted, std::vector<QVariant>(11), {}}};
+              packet::Row{packet::rsDeleted | packet::rsInserted, std::vector<TRecordValue>(11), {}}};
     p.rows[2].values[0] = qint64(99);
     p.properties = {{QStringLiteral("CHANGE_LOG"), 0, QVariant::fromValue(QList<qint64>{3, 0, 4, 3, 0, 2})}};
     const QString path = dir.filePath(QStringLiteral("cdsTest"));

@@ -60,7 +60,7 @@ protected:
         for (std::size_t i = 0; i < p.fields.size(); ++i)
             if (p.fields[i].name == QLatin1String(name))
                 for (const packet::Row &row : p.rows)
-                    values.push_back(row.values[i]);
+                    values.push_back(row.values[i].toVariant());
         return values;
     }
 
@@ -291,11 +291,11 @@ TEST_F(OfferMedia, ComponentsAndSparePartsOfAWholeOfferReachTheTechnicalMedium)
     for (std::size_t r = 0; r < economicParts.rows.size(); ++r) {
         for (std::size_t i = 0; i < economicParts.fields.size(); ++i) {
             const QString name = economicParts.fields[i].name;
-            const QVariant &value = technicalParts.rows[r].values[i];
+            const QVariant value = technicalParts.rows[r].values[i].toVariant();
             if (name == QLatin1String("EIDOS_PRICE_PROM") || name == QLatin1String("FPA"))
                 EXPECT_EQ(value.toDouble(), 0.0) << r;
             else
-                EXPECT_EQ(value, economicParts.rows[r].values[i]) << r << ' ' << name.toStdString();
+                EXPECT_EQ(value, economicParts.rows[r].values[i].toVariant()) << r << ' ' << name.toStdString();
         }
     }
     const auto economicComponents = file(economic, "cdsProsfEidhExa");
@@ -305,11 +305,11 @@ TEST_F(OfferMedia, ComponentsAndSparePartsOfAWholeOfferReachTheTechnicalMedium)
     for (std::size_t r = 0; r < economicComponents.rows.size(); ++r) {
         for (std::size_t i = 0; i < economicComponents.fields.size(); ++i) {
             const QString name = economicComponents.fields[i].name;
-            const QVariant &value = technicalComponents.rows[r].values[i];
+            const QVariant value = technicalComponents.rows[r].values[i].toVariant();
             if (name == QLatin1String("EIDOS_TECHICAL"))
                 EXPECT_EQ(value.toString(), QStringLiteral("Σύμφωνα με τις τεχνικές προδιαγραφές του είδους.")) << r;
             else
-                EXPECT_EQ(value, economicComponents.rows[r].values[i]) << r << ' ' << name.toStdString();
+                EXPECT_EQ(value, economicComponents.rows[r].values[i].toVariant()) << r << ' ' << name.toStdString();
         }
     }
 
