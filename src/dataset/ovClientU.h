@@ -497,6 +497,8 @@ public:
     std::vector<const TRecord *> AllRecords() const;
     // The stored value of a data or internal calculated field of such a record (null otherwise).
     QVariant RecordValue(const TRecord *record, const TField *field) const;
+    // The record under the cursor (with an edit under way, the one being edited); null when none.
+    const TRecord *CurrentRecord() const { return activeRecord(); }
 
     // For the field class.
     QVariant currentValue(const TField *field) const;

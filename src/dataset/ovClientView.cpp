@@ -124,8 +124,11 @@ int TovClient::compareRecords(const TRecord *a, const TRecord *b) const
             // Stored nulls are always invalid values, which is cheaper to test than isNull().
             const TRecordValue &x = a->values[static_cast<std::size_t>(f->m_storeIndex)];
             const TRecordValue &y = b->values[static_cast<std::size_t>(f->m_storeIndex)];
+            qint64 p = 0, q = 0;
             if (!x.isValid() || !y.isValid()) {
                 c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
+            } else if (x.integer(p) && y.integer(q)) {   // keys and ordinals: no QVariant needed
+                c = p < q ? -1 : p > q ? 1 : 0;
             } else if (m_orderText[i]) {
                 c = compareOrderText(i, orderKey(a, i), x.toVariant(), orderKey(b, i), y.toVariant());
             } else {

@@ -9,8 +9,8 @@
 #include "uDmPromLookup.h"
 
 #include <QDir>
-#include <QHash>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -36,9 +36,10 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
     for (source.First(); !source.Eof(); source.Next()) {
         if (beforeInsert)
             beforeInsert(source);
+        const TRecord *record = source.CurrentRecord();
         target.Insert();
         for (const auto &[from, to] : pairs)
-            to->SetAsVariant(from->AsVariant());
+            to->SetAsVariant(source.RecordValue(record, from));
     }
     if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert)
         target.Post();
@@ -128,26 +129,31 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
     // their filter is set once, for the component current at the end.
     TScrollsFolded componentScrolls(components);
 
-    // The tender's components grouped by item, in the tender list's own order: one pass over the
-    // list instead of one per offer line.
+    // The tender's components grouped by item, in the tender list's own order within an item:
+    // one pass over the list instead of one per offer line.
     struct TenderComponent {
+        qint64 item;
         QVariant description;
         QString technical;
         qint64 aa;
     };
-    QHash<qint64, std::vector<TenderComponent>> byItem;
+    std::vector<TenderComponent> byItem;
     if (tender.Active()) {
         TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
         TField *description = tender.FieldByLiteral(u"EIDOS_DESC");
         TField *technical = tender.FieldByLiteral(u"EIDOS_TECHICAL");
         TField *aa = tender.FieldByLiteral(u"AA");
-        for (const TRecord *r : tender.AllRecords()) {
+        const std::vector<const TRecord *> records = tender.AllRecords();
+        byItem.reserve(records.size());
+        for (const TRecord *r : records) {
             const QVariant key = tender.RecordValue(r, item);
-            byItem[key.isNull() ? 0 : key.toLongLong()].push_back(
-                {tender.RecordValue(r, description), tender.RecordValue(r, technical).toString(),
-                 tender.RecordValue(r, aa).toLongLong()});
+            byItem.push_back({key.isNull() ? 0 : key.toLongLong(), tender.RecordValue(r, description),
+                              tender.RecordValue(r, technical).toString(), tender.RecordValue(r, aa).toLongLong()});
         }
+        std::stable_sort(byItem.begin(), byItem.end(),
+                         [](const TenderComponent &a, const TenderComponent &b) { return a.item < b.item; });
     }
+    const auto itemLess = [](const TenderComponent &c, qint64 key) { return c.item < key; };
 
     const int total = lines.RecordCount();
     int done = 0;
@@ -160,13 +166,15 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
         IgnoringErrors([&] {
             if (!tender.Active())
                 tender.First();   // raises: the tender list is closed
-            const auto it = byItem.constFind(lineItem->AsInteger());
-            if (it == byItem.constEnd())
+            const qint64 key = lineItem->AsInteger();
+            auto it = std::lower_bound(byItem.cbegin(), byItem.cend(), key, itemLess);
+            if (it == byItem.cend() || it->item != key)
                 return;
             TField *description = components.FieldByLiteral(u"EIDOS_DESC");
             TField *technical = components.FieldByLiteral(u"EIDOS_TECHICAL");
             TField *aa = components.FieldByLiteral(u"AA");
-            for (const TenderComponent &c : *it) {
+            for (; it != byItem.cend() && it->item == key; ++it) {
+                const TenderComponent &c = *it;
                 components.Insert();
                 description->SetAsVariant(c.description);
                 technical->SetAsString(c.technical);
