@@ -338,23 +338,32 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
         }
         return int(std::ceil(sum));
     };
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        TField *field = m_model->ColumnField(column);
-        if (!IsNumericField(field) && !IsDateField(field))
-            continue;
-        // Digits are equally wide in the usual fonts: only the longest texts need measuring.
+    struct Fitted {
+        int column;
+        TField *field;
         int widest = 0;
         qsizetype longest = 0;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const QString text = FieldDisplayText(field, dataSet->DisplayValue(row, field));
-            if (text.size() + 1 < longest)
-                continue;
-            longest = std::max(longest, text.size());
-            widest = std::max(widest, width(text));
-        }
-        if (widest + padding > columnWidth(column))
-            setColumnWidth(column, widest + padding);
+    };
+    std::vector<Fitted> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        TField *field = m_model->ColumnField(column);
+        if (IsNumericField(field) || IsDateField(field))
+            columns.push_back({column, field});
     }
+    // Row by row, so that each record is fetched from memory once for all its columns.
+    for (int row = firstRow; row <= lastRow && !columns.empty(); ++row) {
+        for (Fitted &c : columns) {
+            const QString text = FieldDisplayText(c.field, dataSet->DisplayValue(row, c.field));
+            // Digits are equally wide in the usual fonts: only the longest texts need measuring.
+            if (text.size() + 1 < c.longest)
+                continue;
+            c.longest = std::max(c.longest, text.size());
+            c.widest = std::max(c.widest, width(text));
+        }
+    }
+    for (const Fitted &c : columns)
+        if (c.widest + padding > columnWidth(c.column))
+            setColumnWidth(c.column, c.widest + padding);
 }
 
 void TwwDBGrid::SetFixedCols(int count)
