@@ -170,12 +170,19 @@ struct TFlow {
             h += e.flow ? e.flow->height() : e.block.height;
         return h;
     }
+    qint64 blockCount() const
+    {
+        qint64 n = 0;
+        for (const Entry &e : entries)
+            n += e.flow ? e.flow->blockCount() : 1;
+        return n;
+    }
 };
 
 class TComposer {
 public:
-    TComposer(const TRptReport &report, const TRptPipelines &pipelines)
-        : m_report(report), m_pipelines(pipelines)
+    TComposer(const TRptReport &report, const TRptPipelines &pipelines, const TReportPlacing &placing)
+        : m_report(report), m_pipelines(pipelines), m_placing(placing)
     {
     }
 
@@ -197,8 +204,11 @@ public:
             flow.entries.push_back({noDataBlock(), nullptr});
 
         m_doc = &doc;
+        m_blockCount = flow.blockCount();
         newPage();
         place(flow);
+        if (m_placing)
+            m_placing(m_blockCount, m_blockCount);
         return doc;
     }
 
@@ -427,6 +437,10 @@ private:
 
     void placeBlock(const TBlock &block)
     {
+        // Placing the blocks of a long offer takes a while of its own: it is heard from too.
+        constexpr qint64 kPlacedBetweenReports = 256;
+        if (m_placing && ++m_placed % kPlacedBetweenReports == 0)
+            m_placing(m_placed, m_blockCount);
         if (m_y + block.height > m_bodyBottom && m_y > m_bodyTop && block.height <= bodyHeight())
             newPage();
         if (m_y + block.height <= m_bodyBottom || block.height <= bodyHeight()) {
@@ -473,6 +487,9 @@ private:
 
     const TRptReport &m_report;
     const TRptPipelines &m_pipelines;
+    const TReportPlacing &m_placing;
+    qint64 m_blockCount = 0;
+    qint64 m_placed = 0;
     std::map<QString, int> m_counts;
     TBlock m_header, m_footer;
     int m_bodyTop = 0;
@@ -532,9 +549,9 @@ QStringList BreakMemoLines(const QString &text, double fontPt, bool bold, int wi
     return lines;
 }
 
-TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines)
+TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines, const TReportPlacing &placing)
 {
-    return TComposer(report, pipelines).run();
+    return TComposer(report, pipelines, placing).run();
 }
 
 QString ReportTitle(const TRptDocument &doc)

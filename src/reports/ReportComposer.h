@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -68,8 +69,13 @@ QString ReportTitle(const TRptDocument &doc);
 // The same as a file name: characters no file system takes are replaced, and it is not too long.
 QString ReportFileName(const TRptDocument &doc);
 
-// Lays the report out. Every pipeline the layout names must be in pipelines; raises otherwise.
-TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines);
+// Hears, while the measured parts of a report go onto pages, how many of them are placed.
+using TReportPlacing = std::function<void(qint64 placed, qint64 total)>;
+
+// Lays the report out: the data is read and measured through the pipelines, then placed on pages.
+// Every pipeline the layout names must be in pipelines; raises otherwise.
+TRptDocument ComposeReport(const TRptReport &report, const TRptPipelines &pipelines,
+                           const TReportPlacing &placing = {});
 
 // A number wider than its box prints smaller, but never below this size.
 inline constexpr double kNumberFloorPt = 6.0;

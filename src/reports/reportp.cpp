@@ -282,8 +282,19 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents, const QStr
     TRptDocument doc;
     {
         TControlsDisabled still(lines);
+        // Reading and measuring the lines is the first half of the progress, placing them on pages
+        // the second.
+        const qint64 lineCount = lines.RecordCount();
+        const std::function<void(qint64, qint64)> measured = [this, lineCount](qint64 done, qint64) {
+            if (OnProgress)
+                OnProgress(done, 2 * lineCount);
+        };
+        const TReportPlacing placed = [this, lineCount](qint64 done, qint64 total) {
+            if (OnProgress)
+                OnProgress(lineCount + (total > 0 ? done * lineCount / total : lineCount), 2 * lineCount);
+        };
         TDataSetPipeline header(*b.cdsProsforesM);
-        TCountedPipeline offerLines(lines, lines.RecordCount(), OnProgress);
+        TCountedPipeline offerLines(lines, lineCount, measured);
         TDataSetPipeline supplier(*b.cdsSupplier);
         TComponentPipeline lineComponents(components, offerLines);
         TSparePartPipeline componentParts(spareParts, lineComponents);
@@ -292,7 +303,7 @@ void TDtmreport::printReport(TRptReport &report, bool withComponents, const QStr
                                       {rptpipe::Suppl, &supplier},
                                       {rptpipe::Exart, &lineComponents},
                                       {rptpipe::Antal, &componentParts}};
-        doc = ComposeReport(report, pipelines);
+        doc = ComposeReport(report, pipelines, placed);
         doc.title = OfferReportTitle(kind, header.Text(u"lkpDiagName"_s));
     }
     doc.author = offerAuthor(b);

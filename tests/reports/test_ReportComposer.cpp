@@ -109,6 +109,21 @@ TEST_F(Composer, DetailsFillTheBodyAndEveryPageHasItsHeaderAndNumber)
         EXPECT_EQ(find(doc, QString::number(p)), std::make_pair(p, 11.0));
 }
 
+// Placing a long report on pages is heard from as it goes, up to every block placed.
+TEST_F(Composer, PlacingALongReportIsHeardAsItGoes)
+{
+    rows(1000);
+    std::vector<std::pair<qint64, qint64>> heard;
+    const TRptDocument doc = ComposeReport(report, pipelines, [&](qint64 placed, qint64 total) {
+        heard.emplace_back(placed, total);
+    });
+    EXPECT_EQ(doc.pages.size(), 167u);   // six details a page
+    ASSERT_GE(heard.size(), 4u);
+    for (std::size_t i = 1; i < heard.size(); ++i)
+        EXPECT_LE(heard[i - 1].first, heard[i].first);
+    EXPECT_EQ(heard.back(), std::make_pair(qint64(1000), qint64(1000)));
+}
+
 TEST_F(Composer, EmptyReportIsOnePageWithItsHeaderAndTheNoDataText)
 {
     const TRptDocument doc = compose();

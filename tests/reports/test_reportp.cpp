@@ -149,24 +149,30 @@ TEST_F(ReportTest, ProgressHearsEveryPrintedLineAndACancelShowsNothingAndRestore
     duringPreview = [&] { previewed = true; };
     std::vector<qint64> heard;
     reports->OnProgress = [&](qint64 done, qint64 total) {
-        EXPECT_EQ(total, 4);
+        EXPECT_EQ(total, 8);   // the four lines measured, then placed on pages
+        if (!heard.empty()) {
+            EXPECT_GE(done, heard.back());
+        }
         heard.push_back(done);
     };
     reports->PrintOikonomikiA4();
     EXPECT_TRUE(previewed);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), 0);
-    EXPECT_EQ(heard.back(), 4);
+    EXPECT_EQ(heard.back(), 8);
 
-    previewed = false;
-    reports->OnProgress = [](qint64 done, qint64) {
-        if (done == 2)
-            Abort();
-    };
-    EXPECT_THROW(reports->PrintOikonomikiExart(), EAbort);
-    EXPECT_FALSE(previewed);
-    EXPECT_EQ(lines().IndexFieldNames(), u"codeaa;supplcodeaa"_s);
-    EXPECT_FALSE(lines().Filtered());
+    // A cancel while the lines are measured, and one while they are placed on pages.
+    for (const qint64 cancelAt : {2, 8}) {
+        previewed = false;
+        reports->OnProgress = [cancelAt](qint64 done, qint64) {
+            if (done == cancelAt)
+                Abort();
+        };
+        EXPECT_THROW(reports->PrintOikonomikiExart(), EAbort) << cancelAt;
+        EXPECT_FALSE(previewed);
+        EXPECT_EQ(lines().IndexFieldNames(), u"codeaa;supplcodeaa"_s);
+        EXPECT_FALSE(lines().Filtered());
+    }
     reports->OnProgress = nullptr;
 }
 
