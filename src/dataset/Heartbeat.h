@@ -21,6 +21,13 @@ public:
             s_listener->m_listener();
     }
 
+    // A beat now, for a thread that waits on work done on another one.
+    static void Beat()
+    {
+        if (s_listener)
+            s_listener->m_listener();
+    }
+
 private:
     static constexpr unsigned long long kRowsPerBeat = 2048;
     static thread_local THeartbeat *s_listener;

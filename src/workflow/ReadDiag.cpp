@@ -3,7 +3,9 @@
 #include "BriefData.h"
 #include "ComRout.h"
 #include "ErrorText.h"
+#include "DataFiles.h"
 #include "OfferFiles.h"
+#include "PacketPrefetch.h"
 #include "UiPort.h"
 #include "WorkGuards.h"
 #include "uDmPromLookup.h"
@@ -46,32 +48,56 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
     return &target;
 }
 
-TovClient *copyFromFile(TovClient &target, const QString &folder,
+// The packet of a package's file by the file's name: read from the folder, or decoded ahead.
+using TPacketOf = std::function<packet::DataPacket(const QString &name)>;
+
+TPacketOf filesIn(const QString &folder)
+{
+    return [folder](const QString &name) { return loadPacketFile(folder + name); };
+}
+
+TovClient *copyFromFile(TovClient &target, const TPacketOf &packetOf,
                         const std::function<void(TovClient &)> &beforeInsert = {})
 {
     TovClient source;
-    source.LoadDataFile(folder + target.Name);
+    source.SetData(packetOf(target.Name));
     return copyFrom(target, source, beforeInsert);
+}
+
+TovClient *refill(TovClient &target, const TPacketOf &packetOf,
+                  const std::function<void(TovClient &)> &beforeInsert = {})
+{
+    target.CreateDataSet();
+    return copyFromFile(target, packetOf, beforeInsert);
+}
+
+TovClient *readProsfPapers(TDmBrief &brief, const TPacketOf &packetOf)
+{
+    PrepareProsfPapers(brief);
+    return copyFromFile(*brief.cdsProsfPapers, packetOf);
+}
+
+void loadPackageLookups(TdmPromLookup &lookups, const TPacketOf &packetOf)
+{
+    for (TovClient *ds : lookups.PackageDataSets())
+        IgnoringErrors([&] { ds->SetData(packetOf(ds->Name)); });
 }
 
 } // namespace
 
 TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder)
 {
-    brief.cdsProsforesM->CreateDataSet();
-    return copyFromFile(*brief.cdsProsforesM, folder);
+    return refill(*brief.cdsProsforesM, filesIn(folder));
 }
 
 TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder, const std::function<void(TovClient &)> &beforeInsert)
 {
-    brief.cdsProsforesD->CreateDataSet();
-    return copyFromFile(*brief.cdsProsforesD, folder, beforeInsert);
+    return refill(*brief.cdsProsforesD, filesIn(folder), beforeInsert);
 }
 
 TovClient *ReadSupplier(TDmBrief &brief, const QString &folder)
 {
-    brief.cdsSupplier->CreateDataSet();
-    return copyFromFile(*brief.cdsSupplier, folder);
+    return refill(*brief.cdsSupplier, filesIn(folder));
 }
 
 TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
@@ -84,8 +110,7 @@ TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
 
 TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
 {
-    PrepareProsfPapers(brief);
-    return copyFromFile(*brief.cdsProsfPapers, folder);
+    return readProsfPapers(brief, filesIn(folder));
 }
 
 void PrepareProsfPapers(TDmBrief &brief)
@@ -112,8 +137,7 @@ void PrepareProsfPapers(TDmBrief &brief)
 
 TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder)
 {
-    brief.cdsProsfEidhAntal->CreateDataSet();
-    return copyFromFile(*brief.cdsProsfEidhAntal, folder);
+    return refill(*brief.cdsProsfEidhAntal, filesIn(folder));
 }
 
 void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, int total)> &lineDone)
@@ -188,8 +212,7 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
 
 void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
 {
-    for (TovClient *ds : lookups.PackageDataSets())
-        IgnoringErrors([&] { ds->LoadDataFile(folder + ds->Name); });
+    loadPackageLookups(lookups, filesIn(folder));
 }
 
 static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
@@ -222,10 +245,24 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
     for (const std::vector<TovClient *> &module : {brief.Components(), lookups.Components()})
         for (TovClient *dataSet : module)
             heldBack.emplace_back(*dataSet);
+    // Every file of the read is decoded on a second thread, in the order the read needs them,
+    // while this one copies the records of the files before. By bare name, the catalogue: the
+    // chooser has made the chosen folder the current one.
+    const QString catalogue = QDir::current().filePath(lookups.cdsLkSupplCat->Name);
+    QStringList paths;
     if (SupplierMode == 1) {
-        // By bare name: the chooser has made the chosen folder the current one.
-        lookups.cdsLkSupplCat->LoadDataFile(QDir::current().filePath(lookups.cdsLkSupplCat->Name));
-        LoadPackageLookups(lookups, folder);
+        paths << catalogue;
+        for (TovClient *ds : lookups.PackageDataSets())
+            paths << folder + ds->Name;
+    }
+    for (TovClient *ds : {brief.cdsProsforesM, brief.cdsProsforesD, brief.cdsProsfPapers, brief.cdsSupplier,
+                          brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion})
+        paths << folder + ds->Name;
+    TPacketPrefetch ahead(paths);
+    const TPacketOf packetOf = [&](const QString &name) { return ahead.Take(folder + name); };
+    if (SupplierMode == 1) {
+        lookups.cdsLkSupplCat->SetData(ahead.Take(catalogue));
+        loadPackageLookups(lookups, packetOf);
     }
     brief.cdsProsforesM->Close();
     brief.cdsProsforesD->Close();
@@ -233,21 +270,21 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
     brief.cdsProsfEidhAntal->Close();
 
     progress.Step(50);
-    ReadProsforesM(brief, folder);
+    refill(*brief.cdsProsforesM, packetOf);
     const bool composite = brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1;
     ui.SetCompositeTender(composite);
     int copied = 0;
-    ReadProsforesD(brief, folder, [&](TovClient &file) {
+    refill(*brief.cdsProsforesD, packetOf, [&](TovClient &file) {
         if (++copied % 64 == 0)
             progress.Step(50 + qint64(copied) * 250 / std::max(file.RecordCount(), 1));
     });
     progress.Step(300);
-    IgnoringErrors([&] { ReadProsfPapers(brief, folder); });
-    ReadSupplier(brief, folder);
+    IgnoringErrors([&] { readProsfPapers(brief, packetOf); });
+    refill(*brief.cdsSupplier, packetOf);
     try {
-        brief.cdsDiagExart->LoadDataFile(folder + brief.cdsDiagExart->Name);
-        brief.cdsProsfEidhExa->LoadDataFile(folder + brief.cdsProsfEidhExa->Name);
-        ReadProsfEidhAntal(brief, folder);
+        brief.cdsDiagExart->SetData(packetOf(brief.cdsDiagExart->Name));
+        brief.cdsProsfEidhExa->SetData(packetOf(brief.cdsProsfEidhExa->Name));
+        refill(*brief.cdsProsfEidhAntal, packetOf);
         progress.Step(400);
         AttachLineComponents(brief, [&progress](int done, int total) {
             if (done % 64 == 0)
@@ -259,7 +296,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
         if (const std::optional<QString> text = CurrentErrorText())
             ui.ShowMessage(*text);
     }
-    IgnoringErrors([&] { brief.cdsVersion->LoadDataFile(folder + brief.cdsVersion->Name); });
+    IgnoringErrors([&] { brief.cdsVersion->SetData(packetOf(brief.cdsVersion->Name)); });
     ui.SetOfferSaved(false);
 }
 

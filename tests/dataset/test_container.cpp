@@ -5,6 +5,7 @@
 #include "DataFiles.h"
 #include "Errors.h"
 #include "PacketFormat.h"
+#include "PacketPrefetch.h"
 #include "PacketTestUtil.h"
 #include "Samples.h"
 
@@ -17,6 +18,7 @@
 #include <zlib.h>
 
 using namespace packettest;
+using namespace Qt::StringLiterals;
 using packet::DataPacket;
 
 namespace {
@@ -230,3 +232,26 @@ TEST(TFreeStream, ReadsSeeksAndIgnoresWrites)
 }
 
 } // namespace
+
+// Files decoded ahead on a second thread come back as loading them here would: the same packets,
+// the same errors, each where it is taken; a file taken again or not in the list is read anew.
+TEST(PacketPrefetch, GivesEachFileItsPacketOrItsErrorWhereTaken)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"cdsGood"_s), missing = dir.filePath(u"cdsMissing"_s),
+                  damaged = dir.filePath(u"cdsDamaged"_s), other = dir.filePath(u"cdsOther"_s);
+    savePacketFile(good, memoPacket());
+    savePacketFile(other, memoPacket());
+    const DataPacket packet = loadPacketFile(good);
+    ASSERT_TRUE(writeFile(damaged, QByteArray(kContainerMagic, kContainerMagicSize) + "not deflated"));
+    {
+        TPacketPrefetch ahead({good, missing, damaged});
+        EXPECT_TRUE(ahead.Take(good) == packet);
+        EXPECT_THROW(ahead.Take(missing), EFileError);
+        EXPECT_THROW(ahead.Take(damaged), EFileError);
+        EXPECT_TRUE(ahead.Take(good) == packet);    // taken again: read anew
+        EXPECT_TRUE(ahead.Take(other) == packet);   // not in the list
+    }
+    // Given up before its files are taken, it stops and waits for its thread.
+    TPacketPrefetch unused({good, good, good});
+}
