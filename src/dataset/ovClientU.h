@@ -260,6 +260,7 @@ public:
 
 private:
     friend class TovClient;
+    bool storedForm(int typeId, qsizetype textLength) const;
     TovClient *m_dataSet;
     QString m_name;
     TFieldType m_type;

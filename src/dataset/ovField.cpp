@@ -236,33 +236,29 @@ bool TField::AsBoolean() const
 
 void TField::SetAsVariant(const QVariant &value) { m_dataSet->setFieldValue(this, value); }
 
-bool TField::HasStoredForm(const QVariant &value) const
+bool TField::storedForm(int typeId, qsizetype textLength) const
 {
     switch (valueKind(m_type)) {
     case TValueKind::Integer:
-        return value.typeId() == QMetaType::LongLong;
+        return typeId == QMetaType::LongLong;
     case TValueKind::Float:
-        return value.typeId() == QMetaType::Double;
+        return typeId == QMetaType::Double;
     case TValueKind::Text:
-        return value.typeId() == QMetaType::QString
-            && !(isStringType(m_type) && m_size > 0 && static_cast<const QString *>(value.constData())->size() > m_size);
+        return typeId == QMetaType::QString && !(isStringType(m_type) && m_size > 0 && textLength > m_size);
     default:
         return false;
     }
 }
 
+bool TField::HasStoredForm(const QVariant &value) const
+{
+    const int typeId = value.typeId();
+    return storedForm(typeId, typeId == QMetaType::QString ? static_cast<const QString *>(value.constData())->size() : 0);
+}
+
 bool TField::HasStoredForm(const TRecordValue &value) const
 {
-    switch (valueKind(m_type)) {
-    case TValueKind::Integer:
-        return value.typeId() == QMetaType::LongLong;
-    case TValueKind::Float:
-        return value.typeId() == QMetaType::Double;
-    case TValueKind::Text:
-        return value.isText() && !(isStringType(m_type) && m_size > 0 && value.textView().size() > m_size);
-    default:
-        return false;
-    }
+    return storedForm(value.typeId(), value.isText() ? value.textView().size() : 0);
 }
 
 QVariant TField::Convert(const QVariant &value) const
