@@ -463,7 +463,10 @@ void TovClient::SetData(packet::DataPacket &&data)
     for (auto &v : m_versions)
         if (!(v->state & (packet::rsOriginal | packet::rsDeleted | packet::rsUnused)))
             visible.push_back(v.get());
-    std::stable_sort(visible.begin(), visible.end(), [](const TRecord *a, const TRecord *b) { return a->order < b->order; });
+    // Without a change log the packet's rows are in natural order already.
+    const auto byOrder = [](const TRecord *a, const TRecord *b) { return a->order < b->order; };
+    if (!std::is_sorted(visible.begin(), visible.end(), byOrder))
+        std::stable_sort(visible.begin(), visible.end(), byOrder);
     m_all.assign(std::move(visible));
 
     m_packetProperties.clear();
