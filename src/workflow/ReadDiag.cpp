@@ -2,8 +2,8 @@
 
 #include "BriefData.h"
 #include "ComRout.h"
-#include "ErrorText.h"
 #include "DataFiles.h"
+#include "ErrorText.h"
 #include "OfferFiles.h"
 #include "PacketPrefetch.h"
 #include "UiPort.h"
