@@ -48,56 +48,39 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
     return &target;
 }
 
-// The packet of a package's file by the file's name: read from the folder, or decoded ahead.
-using TPacketOf = std::function<packet::DataPacket(const QString &name)>;
-
-TPacketOf filesIn(const QString &folder)
+// The packet of the file of that name in folder: taken from the files decoded ahead, or read here.
+packet::DataPacket packetFile(const QString &folder, const QString &name, TPacketPrefetch *ahead)
 {
-    return [folder](const QString &name) { return loadPacketFile(folder + name); };
+    return ahead ? ahead->Take(folder + name) : loadPacketFile(folder + name);
 }
 
-TovClient *copyFromFile(TovClient &target, const TPacketOf &packetOf,
+TovClient *copyFromFile(TovClient &target, const QString &folder, TPacketPrefetch *ahead,
                         const std::function<void(TovClient &)> &beforeInsert = {})
 {
     TovClient source;
-    source.SetData(packetOf(target.Name));
+    source.SetData(packetFile(folder, target.Name, ahead));
     return copyFrom(target, source, beforeInsert);
-}
-
-TovClient *refill(TovClient &target, const TPacketOf &packetOf,
-                  const std::function<void(TovClient &)> &beforeInsert = {})
-{
-    target.CreateDataSet();
-    return copyFromFile(target, packetOf, beforeInsert);
-}
-
-TovClient *readProsfPapers(TDmBrief &brief, const TPacketOf &packetOf)
-{
-    PrepareProsfPapers(brief);
-    return copyFromFile(*brief.cdsProsfPapers, packetOf);
-}
-
-void loadPackageLookups(TdmPromLookup &lookups, const TPacketOf &packetOf)
-{
-    for (TovClient *ds : lookups.PackageDataSets())
-        IgnoringErrors([&] { ds->SetData(packetOf(ds->Name)); });
 }
 
 } // namespace
 
-TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder)
+TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead)
 {
-    return refill(*brief.cdsProsforesM, filesIn(folder));
+    brief.cdsProsforesM->CreateDataSet();
+    return copyFromFile(*brief.cdsProsforesM, folder, ahead);
 }
 
-TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder, const std::function<void(TovClient &)> &beforeInsert)
+TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder, const std::function<void(TovClient &)> &beforeInsert,
+                          TPacketPrefetch *ahead)
 {
-    return refill(*brief.cdsProsforesD, filesIn(folder), beforeInsert);
+    brief.cdsProsforesD->CreateDataSet();
+    return copyFromFile(*brief.cdsProsforesD, folder, ahead, beforeInsert);
 }
 
-TovClient *ReadSupplier(TDmBrief &brief, const QString &folder)
+TovClient *ReadSupplier(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead)
 {
-    return refill(*brief.cdsSupplier, filesIn(folder));
+    brief.cdsSupplier->CreateDataSet();
+    return copyFromFile(*brief.cdsSupplier, folder, ahead);
 }
 
 TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
@@ -108,9 +91,10 @@ TovClient *CopyFromPacket(TovClient &target, const packet::DataPacket &packet,
     return copyFrom(target, source, beforeInsert);
 }
 
-TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder)
+TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead)
 {
-    return readProsfPapers(brief, filesIn(folder));
+    PrepareProsfPapers(brief);
+    return copyFromFile(*brief.cdsProsfPapers, folder, ahead);
 }
 
 void PrepareProsfPapers(TDmBrief &brief)
@@ -135,9 +119,10 @@ void PrepareProsfPapers(TDmBrief &brief)
     }
 }
 
-TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder)
+TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead)
 {
-    return refill(*brief.cdsProsfEidhAntal, filesIn(folder));
+    brief.cdsProsfEidhAntal->CreateDataSet();
+    return copyFromFile(*brief.cdsProsfEidhAntal, folder, ahead);
 }
 
 void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, int total)> &lineDone)
@@ -210,9 +195,10 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
     lines.First();
 }
 
-void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder)
+void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder, TPacketPrefetch *ahead)
 {
-    loadPackageLookups(lookups, filesIn(folder));
+    for (TovClient *ds : lookups.PackageDataSets())
+        IgnoringErrors([&] { ds->SetData(packetFile(folder, ds->Name, ahead)); });
 }
 
 static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
@@ -259,10 +245,9 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
                           brief.cdsDiagExart, brief.cdsProsfEidhExa, brief.cdsProsfEidhAntal, brief.cdsVersion})
         paths << folder + ds->Name;
     TPacketPrefetch ahead(paths);
-    const TPacketOf packetOf = [&](const QString &name) { return ahead.Take(folder + name); };
     if (SupplierMode == 1) {
         lookups.cdsLkSupplCat->SetData(ahead.Take(catalogue));
-        loadPackageLookups(lookups, packetOf);
+        LoadPackageLookups(lookups, folder, &ahead);
     }
     brief.cdsProsforesM->Close();
     brief.cdsProsforesD->Close();
@@ -270,21 +255,21 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
     brief.cdsProsfEidhAntal->Close();
 
     progress.Step(50);
-    refill(*brief.cdsProsforesM, packetOf);
+    ReadProsforesM(brief, folder, &ahead);
     const bool composite = brief.cdsProsforesM->FieldByLiteral(u"FORCE_SYNTHETA")->AsInteger() == 1;
     ui.SetCompositeTender(composite);
     int copied = 0;
-    refill(*brief.cdsProsforesD, packetOf, [&](TovClient &file) {
+    ReadProsforesD(brief, folder, [&](TovClient &file) {
         if (++copied % 64 == 0)
             progress.Step(50 + qint64(copied) * 250 / std::max(file.RecordCount(), 1));
-    });
+    }, &ahead);
     progress.Step(300);
-    IgnoringErrors([&] { readProsfPapers(brief, packetOf); });
-    refill(*brief.cdsSupplier, packetOf);
+    IgnoringErrors([&] { ReadProsfPapers(brief, folder, &ahead); });
+    ReadSupplier(brief, folder, &ahead);
     try {
-        brief.cdsDiagExart->SetData(packetOf(brief.cdsDiagExart->Name));
-        brief.cdsProsfEidhExa->SetData(packetOf(brief.cdsProsfEidhExa->Name));
-        refill(*brief.cdsProsfEidhAntal, packetOf);
+        brief.cdsDiagExart->SetData(packetFile(folder, brief.cdsDiagExart->Name, &ahead));
+        brief.cdsProsfEidhExa->SetData(packetFile(folder, brief.cdsProsfEidhExa->Name, &ahead));
+        ReadProsfEidhAntal(brief, folder, &ahead);
         progress.Step(400);
         AttachLineComponents(brief, [&progress](int done, int total) {
             if (done % 64 == 0)
@@ -296,7 +281,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
         if (const std::optional<QString> text = CurrentErrorText())
             ui.ShowMessage(*text);
     }
-    IgnoringErrors([&] { brief.cdsVersion->SetData(packetOf(brief.cdsVersion->Name)); });
+    IgnoringErrors([&] { brief.cdsVersion->SetData(packetFile(folder, brief.cdsVersion->Name, &ahead)); });
     ui.SetOfferSaved(false);
 }
 

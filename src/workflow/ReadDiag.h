@@ -13,6 +13,7 @@
 class TDmBrief;
 class TdmPromLookup;
 class TovClient;
+class TPacketPrefetch;
 class TUiPort;
 
 // 1: the reference tables come from the files of the package, work folder or medium being read.
@@ -20,13 +21,14 @@ extern unsigned char SupplierMode;
 
 // Copy routines: refill the target from the file of the same name in folder (which ends in a
 // separator). They raise on a missing or unreadable file and on any error while copying.
-// beforeInsert hears of each record of the file before it is copied.
-TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder);
+// beforeInsert hears of each record of the file before it is copied. With `ahead`, the file is
+// taken from those it decodes ahead on its thread.
+TovClient *ReadProsforesM(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead = nullptr);
 TovClient *ReadProsforesD(TDmBrief &brief, const QString &folder,
-                          const std::function<void(TovClient &)> &beforeInsert = {});
-TovClient *ReadSupplier(TDmBrief &brief, const QString &folder);
-TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder);
-TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder);
+                          const std::function<void(TovClient &)> &beforeInsert = {}, TPacketPrefetch *ahead = nullptr);
+TovClient *ReadSupplier(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead = nullptr);
+TovClient *ReadProsfPapers(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead = nullptr);
+TovClient *ReadProsfEidhAntal(TDmBrief &brief, const QString &folder, TPacketPrefetch *ahead = nullptr);
 
 // The copy routine's work on a packet already read: every record of the packet inserted into the
 // target field by field with its rules active. `beforeInsert` sees the source on the record about
@@ -41,7 +43,7 @@ void PrepareProsfPapers(TDmBrief &brief);
 void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, int total)> &lineDone = {});
 
 // Loads every reference table of the package from folder, each in a guard that ignores errors.
-void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder);
+void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder, TPacketPrefetch *ahead = nullptr);
 
 // The menu command "&Ανάγνωση προκήρυξης...": asks for the folder, then reads the package. Errors
 // of the steps that must succeed propagate; false when the user cancelled the chooser.
