@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -35,20 +36,38 @@ struct LocalKeys {
     // only uniqueness is, and the record below guarantees it without any pause.
     std::mt19937_64 generator{static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+    std::uniform_int_distribution<qint32> draw{0, kKeyCount - 1};
     // One bit per key that can be drawn (under 5 MB, made at the first key): a read of a large
     // tender draws a key per line and component, and a set of them cost a node each.
-    std::vector<bool> taken;
+    std::vector<std::uint64_t> taken;
+    // The index the next new key tries first, drawn one key early so that its bit can be on its
+    // way to the cache meanwhile: in a large read the record data pushes the bits out of it.
+    qint32 next = -1;
+
+    std::uint64_t &word(qint32 index)
+    {
+        if (taken.empty())
+            taken.resize(static_cast<std::size_t>(kKeyCount / 64 + 1));
+        return taken[static_cast<std::size_t>(index) / 64];
+    }
 
     // Marks the index-th key taken; false when it was already.
     bool take(qint32 index)
     {
-        if (taken.empty())
-            taken.resize(static_cast<std::size_t>(kKeyCount));
-        auto bit = taken[static_cast<std::size_t>(index)];
-        if (bit)
+        std::uint64_t &w = word(index);
+        const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+        if (w & bit)
             return false;
-        bit = true;
+        w |= bit;
         return true;
+    }
+
+    qint32 drawIndex()
+    {
+        const qint32 index = next >= 0 ? next : draw(generator);
+        next = draw(generator);
+        __builtin_prefetch(&word(next), 1);
+        return index;
     }
 };
 
@@ -78,9 +97,8 @@ qint32 keyAt(qint32 index)
 qint32 NewLocalKey()
 {
     LocalKeys &keys = localKeys();
-    std::uniform_int_distribution<qint32> draw(0, kKeyCount - 1);
     for (;;) {
-        const qint32 index = draw(keys.generator);
+        const qint32 index = keys.drawIndex();
         if (keys.take(index))
             return keyAt(index);
     }
