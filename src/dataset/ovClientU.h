@@ -251,6 +251,8 @@ public:
     void SetAsDateTime(const QDateTime &value) { SetAsVariant(QVariant(value)); }
     void SetAsBoolean(bool value) { SetAsVariant(QVariant(value)); }
     void Clear() { SetAsVariant(QVariant()); }
+    // The same for a value as records hold it; one in the field's stored form is taken as it is.
+    void SetAsValue(TRecordValue &&value);
 
     // Converts a value to what a field of this type holds (null stays null); raises on failure.
     QVariant Convert(const QVariant &value) const;
@@ -498,12 +500,18 @@ public:
     std::vector<const TRecord *> AllRecords() const;
     // The stored value of a data or internal calculated field of such a record (null otherwise).
     QVariant RecordValue(const TRecord *record, const TField *field) const;
+    // The same value as the record holds it, without a QVariant.
+    TRecordValue StoredValue(const TRecord *record, const TField *field) const;
+    // The same value moved out of the record, which keeps a null: for copies out of a dataset
+    // that is discarded afterwards, so that no text is counted twice.
+    TRecordValue TakeRecordValue(const TRecord *record, const TField *field);
     // The record under the cursor (with an edit under way, the one being edited); null when none.
     const TRecord *CurrentRecord() const { return activeRecord(); }
 
     // For the field class.
     QVariant currentValue(const TField *field) const;
     void setFieldValue(TField *field, const QVariant &value);
+    void setFieldValue(TField *field, TRecordValue &&value);
 
 private:
     friend class TField;
@@ -511,6 +519,8 @@ private:
 
     TRecord *activeRecord() const;
     void checkActive() const;
+    // Stores a value of the stored form in the record being edited, and tells whoever listens.
+    void storeFieldValue(TField *field, TRecordValue &&value);
     void bindFields();
     void clearRecords();
     TRecord *newRecord() const;

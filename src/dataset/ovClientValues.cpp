@@ -57,10 +57,24 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
     }
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         raiseNotEditing();
+    storeFieldValue(field, TRecordValue(field->Convert(value)));
+}
+
+void TovClient::setFieldValue(TField *field, TRecordValue &&value)
+{
+    // A value in the field's stored form needs no conversion, and no QVariant on the way.
+    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && field->HasStoredForm(value))
+        storeFieldValue(field, std::move(value));
+    else
+        setFieldValue(field, value.toVariant());
+}
+
+void TovClient::storeFieldValue(TField *field, TRecordValue &&value)
+{
     if (field->m_readOnly || field->m_storeIndex < 0)
         raise(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
     const auto si = static_cast<std::size_t>(field->m_storeIndex);
-    m_buffer->values[si] = field->Convert(value);
+    m_buffer->values[si] = std::move(value);
     m_buffer->orderKeyStamp = 0;
     m_buffer->assigned.set(si, true);
     m_modified = true;

@@ -110,7 +110,20 @@ std::vector<const TRecord *> TovClient::AllRecords() const
 
 QVariant TovClient::RecordValue(const TRecord *record, const TField *field) const
 {
+    return StoredValue(record, field).toVariant();
+}
+
+TRecordValue TovClient::StoredValue(const TRecord *record, const TField *field) const
+{
     if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
         return {};
-    return record->values[static_cast<std::size_t>(field->m_storeIndex)].toVariant();
+    return record->values[static_cast<std::size_t>(field->m_storeIndex)];
+}
+
+TRecordValue TovClient::TakeRecordValue(const TRecord *record, const TField *field)
+{
+    if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
+        return {};
+    // The records are this dataset's own; the pointer is const only for the readers.
+    return std::move(const_cast<TRecord *>(record)->values[static_cast<std::size_t>(field->m_storeIndex)]);
 }

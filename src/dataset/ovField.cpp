@@ -235,6 +235,7 @@ bool TField::AsBoolean() const
 }
 
 void TField::SetAsVariant(const QVariant &value) { m_dataSet->setFieldValue(this, value); }
+void TField::SetAsValue(TRecordValue &&value) { m_dataSet->setFieldValue(this, std::move(value)); }
 
 bool TField::storedForm(int typeId, qsizetype textLength) const
 {

@@ -23,7 +23,8 @@ unsigned char SupplierMode = 1;
 namespace {
 
 // Copies every record of the file into target with Insert, field by field in the target's field
-// order, so that the target's rules fire as they do while the user types.
+// order, so that the target's rules fire as they do while the user types. The values move out of
+// source, which is discarded afterwards.
 TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<void(TovClient &)> &beforeInsert)
 {
     TControlsGuard heldBack(target);
@@ -41,7 +42,7 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
         const TRecord *record = source.CurrentRecord();
         target.Insert();
         for (const auto &[from, to] : pairs)
-            to->SetAsVariant(source.RecordValue(record, from));
+            to->SetAsValue(source.TakeRecordValue(record, from));
     }
     if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert)
         target.Post();
@@ -142,22 +143,23 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
     // one pass over the list instead of one per offer line.
     struct TenderComponent {
         qint64 item;
-        QVariant description;
-        QString technical;
-        qint64 aa;
+        const TRecord *record;
     };
     std::vector<TenderComponent> byItem;
+    TField *tenderDescription = nullptr;
+    TField *tenderTechnical = nullptr;
+    TField *tenderAa = nullptr;
     if (tender.Active()) {
         TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
-        TField *description = tender.FieldByLiteral(u"EIDOS_DESC");
-        TField *technical = tender.FieldByLiteral(u"EIDOS_TECHICAL");
-        TField *aa = tender.FieldByLiteral(u"AA");
+        tenderDescription = tender.FieldByLiteral(u"EIDOS_DESC");
+        tenderTechnical = tender.FieldByLiteral(u"EIDOS_TECHICAL");
+        tenderAa = tender.FieldByLiteral(u"AA");
         const std::vector<const TRecord *> records = tender.AllRecords();
         byItem.reserve(records.size());
         for (const TRecord *r : records) {
-            const QVariant key = tender.RecordValue(r, item);
-            byItem.push_back({key.isNull() ? 0 : key.toLongLong(), tender.RecordValue(r, description),
-                              tender.RecordValue(r, technical).toString(), tender.RecordValue(r, aa).toLongLong()});
+            qint64 key = 0;   // a component without an item sorts with item 0
+            tender.StoredValue(r, item).integer(key);
+            byItem.push_back({key, r});
         }
         std::stable_sort(byItem.begin(), byItem.end(),
                          [](const TenderComponent &a, const TenderComponent &b) { return a.item < b.item; });
@@ -183,11 +185,15 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
             TField *technical = components.FieldByLiteral(u"EIDOS_TECHICAL");
             TField *aa = components.FieldByLiteral(u"AA");
             for (; it != byItem.cend() && it->item == key; ++it) {
-                const TenderComponent &c = *it;
+                TRecordValue text = tender.StoredValue(it->record, tenderTechnical);
+                if (text.isNull())
+                    text = TRecordValue::fromText(QString());   // the technical text is never null
+                qint64 number = 0;
+                tender.StoredValue(it->record, tenderAa).integer(number);
                 components.Insert();
-                description->SetAsVariant(c.description);
-                technical->SetAsString(c.technical);
-                aa->SetAsInteger(c.aa);
+                description->SetAsValue(tender.StoredValue(it->record, tenderDescription));
+                technical->SetAsValue(std::move(text));
+                aa->SetAsValue(TRecordValue::fromLongLong(number));
                 components.Post();
             }
         });

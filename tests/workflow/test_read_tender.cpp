@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace {
@@ -102,6 +103,41 @@ TEST_F(ReadTender, CompositePackageGivesLinesKeysAndComponents)
               QStringLiteral("Προμήθεια υγειονομικού υλικού για το έτος 2027"));
     for (TovClient *ds : lookups->PackageDataSets())
         EXPECT_TRUE(ds->Active()) << ds->Name.toStdString();
+}
+
+TEST_F(ReadTender, ComponentsCarryTheTenderTexts)
+{
+    // The first component of the tender list without a technical text: its copy gets an empty one.
+    const QString folder = package(4, true);
+    const QString path = folder + QStringLiteral("/cdsDiagExart");
+    packet::DataPacket list = loadPacketFile(path);
+    for (std::size_t i = 0; i < list.fields.size(); ++i)
+        if (list.fields[i].name == u"EIDOS_TECHICAL")
+            list.rows.at(0).values[i] = TRecordValue();
+    savePacketFile(path, list, clFastest);
+    ASSERT_TRUE(read(folder));
+
+    TovClient &tender = *brief->cdsDiagExart;
+    TovClient &offered = *brief->cdsProsfEidhExa;
+    const auto value = [](TovClient &ds, const TRecord *r, const char16_t *name) {
+        return ds.RecordValue(r, ds.FieldByName(QString::fromUtf16(name)));
+    };
+    QHash<QPair<qint64, qint64>, const TRecord *> byKey;
+    for (const TRecord *r : tender.AllRecords())
+        byKey.insert({value(tender, r, u"EIDOSREC_SN").toLongLong(), value(tender, r, u"AA").toLongLong()}, r);
+    int emptyTexts = 0;
+    for (const TRecord *r : offered.AllRecords()) {
+        const TRecord *source =
+            byKey.value({value(offered, r, u"EIDOSREC_SN").toLongLong(), value(offered, r, u"AA").toLongLong()});
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(value(offered, r, u"EIDOS_DESC"), value(tender, source, u"EIDOS_DESC"));
+        const QVariant text = value(offered, r, u"EIDOS_TECHICAL");
+        EXPECT_FALSE(text.isNull());
+        EXPECT_EQ(text.toString(), value(tender, source, u"EIDOS_TECHICAL").toString());
+        emptyTexts += text.toString().isEmpty();
+    }
+    EXPECT_EQ(allRecords(offered), allRecords(tender));
+    EXPECT_EQ(emptyTexts, 1);
 }
 
 TEST_F(ReadTender, OptionalFilesMayBeMissing)
