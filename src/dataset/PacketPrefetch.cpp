@@ -21,6 +21,16 @@ TPacketPrefetch::TPacketPrefetch(const QStringList &paths)
                 m_promises[i].set_exception(std::current_exception());
             }
         }
+        std::vector<std::shared_ptr<void>> done;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_discarded.wait(lock, stop, [this] { return !m_done.empty(); }))
+                    return;
+                done.swap(m_done);
+            }
+            done.clear();
+        }
     });
 }
 
@@ -44,4 +54,15 @@ packet::DataPacket TPacketPrefetch::Take(const QString &path)
         return m_futures[i].get();
     }
     return loadPacketFile(path);
+}
+
+void TPacketPrefetch::Discard(std::shared_ptr<void> done)
+{
+    if (!m_thread.joinable())
+        return;   // no second thread: freed here
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_done.push_back(std::move(done));
+    }
+    m_discarded.notify_one();
 }

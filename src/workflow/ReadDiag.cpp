@@ -49,18 +49,28 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
     return &target;
 }
 
-// The packet of the file of that name in folder: taken from the files decoded ahead, or read here.
-packet::DataPacket packetFile(const QString &folder, const QString &name, TPacketPrefetch *ahead)
+// Opens ds on the packet of the file: taken from the files decoded ahead, whose thread frees the
+// packet's rows afterwards, or read here.
+void openFile(TovClient &ds, const QString &path, TPacketPrefetch *ahead)
 {
-    return ahead ? ahead->Take(folder + name) : loadPacketFile(folder + name);
+    if (!ahead) {
+        ds.SetData(loadPacketFile(path));
+        return;
+    }
+    auto data = std::make_shared<packet::DataPacket>(ahead->Take(path));
+    ds.SetData(std::move(*data));
+    ahead->Discard(std::move(data));
 }
 
 TovClient *copyFromFile(TovClient &target, const QString &folder, TPacketPrefetch *ahead,
                         const std::function<void(TovClient &)> &beforeInsert = {})
 {
-    TovClient source;
-    source.SetData(packetFile(folder, target.Name, ahead));
-    return copyFrom(target, source, beforeInsert);
+    auto source = std::make_shared<TovClient>();
+    openFile(*source, folder + target.Name, ahead);
+    copyFrom(target, *source, beforeInsert);
+    if (ahead)
+        ahead->Discard(std::move(source));
+    return &target;
 }
 
 } // namespace
@@ -204,7 +214,7 @@ void AttachLineComponents(TDmBrief &brief, const std::function<void(int done, in
 void LoadPackageLookups(TdmPromLookup &lookups, const QString &folder, TPacketPrefetch *ahead)
 {
     for (TovClient *ds : lookups.PackageDataSets())
-        IgnoringErrors([&] { ds->SetData(packetFile(folder, ds->Name, ahead)); });
+        IgnoringErrors([&] { openFile(*ds, folder + ds->Name, ahead); });
 }
 
 static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookups, const QString &folder,
@@ -252,7 +262,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
         paths << folder + ds->Name;
     TPacketPrefetch ahead(paths);
     if (SupplierMode == 1) {
-        lookups.cdsLkSupplCat->SetData(ahead.Take(catalogue));
+        openFile(*lookups.cdsLkSupplCat, catalogue, &ahead);
         LoadPackageLookups(lookups, folder, &ahead);
     }
     brief.cdsProsforesM->Close();
@@ -273,8 +283,8 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
     IgnoringErrors([&] { ReadProsfPapers(brief, folder, &ahead); });
     ReadSupplier(brief, folder, &ahead);
     try {
-        brief.cdsDiagExart->SetData(packetFile(folder, brief.cdsDiagExart->Name, &ahead));
-        brief.cdsProsfEidhExa->SetData(packetFile(folder, brief.cdsProsfEidhExa->Name, &ahead));
+        openFile(*brief.cdsDiagExart, folder + brief.cdsDiagExart->Name, &ahead);
+        openFile(*brief.cdsProsfEidhExa, folder + brief.cdsProsfEidhExa->Name, &ahead);
         ReadProsfEidhAntal(brief, folder, &ahead);
         progress.Step(400);
         AttachLineComponents(brief, [&progress](int done, int total) {
@@ -287,7 +297,7 @@ static void readTenderFolder(TUiPort &ui, TDmBrief &brief, TdmPromLookup &lookup
         if (const std::optional<QString> text = CurrentErrorText())
             ui.ShowMessage(*text);
     }
-    IgnoringErrors([&] { brief.cdsVersion->SetData(packetFile(folder, brief.cdsVersion->Name, &ahead)); });
+    IgnoringErrors([&] { openFile(*brief.cdsVersion, folder + brief.cdsVersion->Name, &ahead); });
     ui.SetOfferSaved(false);
 }
 

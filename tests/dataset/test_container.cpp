@@ -17,6 +17,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <mutex>
+#include <thread>
+
 using namespace packettest;
 using namespace Qt::StringLiterals;
 using packet::DataPacket;
@@ -254,4 +257,35 @@ TEST(PacketPrefetch, GivesEachFileItsPacketOrItsErrorWhereTaken)
     }
     // Given up before its files are taken, it stops and waits for its thread.
     TPacketPrefetch unused({good, good, good});
+}
+
+// What is handed back is freed on the second thread, all of it by the end; without a second
+// thread, at once.
+TEST(PacketPrefetch, FreesWhatIsDiscardedOnItsThread)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"cdsGood"_s);
+    savePacketFile(good, memoPacket());
+    std::vector<std::thread::id> freedOn;
+    std::mutex freeing;
+    const auto tracked = [&] {
+        return std::shared_ptr<void>(new int, [&](void *p) {
+            delete static_cast<int *>(p);
+            const std::scoped_lock lock(freeing);
+            freedOn.push_back(std::this_thread::get_id());
+        });
+    };
+    {
+        TPacketPrefetch ahead({good, good});
+        ahead.Take(good);
+        for (int i = 0; i < 50; ++i)
+            ahead.Discard(tracked());
+    }
+    ASSERT_EQ(freedOn.size(), 50u);
+    for (const std::thread::id id : freedOn)
+        EXPECT_NE(id, std::this_thread::get_id());
+    TPacketPrefetch none({});
+    none.Discard(tracked());
+    ASSERT_EQ(freedOn.size(), 51u);
+    EXPECT_EQ(freedOn.back(), std::this_thread::get_id());
 }
