@@ -57,7 +57,9 @@ void TovClient::setFieldValue(TField *field, const QVariant &value)
     }
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         raiseNotEditing();
-    storeFieldValue(field, TRecordValue(field->Convert(value)));
+    TRecordValue converted;
+    converted = field->Convert(value);   // takes over the reference on a text
+    storeFieldValue(field, std::move(converted));
 }
 
 void TovClient::setFieldValue(TField *field, TRecordValue &&value)
