@@ -17,8 +17,8 @@ public:
     // Every so many rows of a loop: tells this thread's listener, if there is one.
     static void Rows(unsigned long long row)
     {
-        if ((row & (kRowsPerBeat - 1)) == 0 && s_listener)
-            s_listener->m_listener();
+        if ((row & (kRowsPerBeat - 1)) == 0)
+            Beat();
     }
 
     // A beat now, for a thread that waits on work done on another one.

@@ -2,7 +2,6 @@
 
 #include "BriefData.h"
 #include "ComRout.h"
-#include "DataFiles.h"
 #include "ErrorText.h"
 #include "OfferFiles.h"
 #include "PacketPrefetch.h"
@@ -54,7 +53,7 @@ TovClient *copyFrom(TovClient &target, TovClient &source, const std::function<vo
 void openFile(TovClient &ds, const QString &path, TPacketPrefetch *ahead)
 {
     if (!ahead) {
-        ds.SetData(loadPacketFile(path));
+        ds.LoadDataFile(path);
         return;
     }
     auto data = std::make_shared<packet::DataPacket>(ahead->Take(path));
