@@ -61,6 +61,9 @@ QString shown(const QString &path)
     throw EFileError(u"Ο φάκελος \"%1\" %2: %3"_s.arg(shown(path), what, SystemErrorText(error)));
 }
 
+// Starts writing a file's data to the disk without waiting for it.
+void startWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 // Flushes a folder's entries (the renames and removals in it) to the disk.
 int syncFolder(const QString &folder)
 {
@@ -178,6 +181,7 @@ struct TFolderWrite::Impl {
     bool swap = false;  // the target holds only our files: swap whole folders
     bool done = false;
     std::vector<Staged> staged;
+    QStringList unflushed;   // staged files not yet flushed to the disk
 
     QString stagedPath(const QString &name) const { return staging + u'/' + name; }
     QString targetPath(const QString &name) const { return target + u'/' + name; }
@@ -207,6 +211,7 @@ struct TFolderWrite::Impl {
             if (it->name == name) {
                 ::unlink(nativePath(stagedPath(name)).constData());
                 staged.erase(it);
+                unflushed.removeOne(name);
                 break;
             }
     }
@@ -240,13 +245,10 @@ struct TFolderWrite::Impl {
             hash.addData(QByteArrayView(buffer.constData(), n));
             size += n;
         }
-        if (faultNow() || ::fsync(fd) != 0) {
-            const int error = errno;
-            ::close(fd);
-            fileError(targetPath(name), u"το αρχείο δεν γράφεται"_s, error);
-        }
+        startWriteback(fd);
         ::close(fd);
         staged.push_back({name, size, hash.result().toHex()});
+        unflushed.push_back(name);
     }
 
     void writeBytes(const QString &name, const QByteArray &bytes, bool keep)
@@ -264,8 +266,7 @@ struct TFolderWrite::Impl {
             fail(errno);
         if (const int error = WriteAllBytes(fd, bytes))
             fail(error);
-        if (faultNow() || ::fsync(fd) != 0)
-            fail(errno);
+        startWriteback(fd);
         if (::close(fd) != 0) {
             const int error = errno;
             ::unlink(path.constData());
@@ -273,6 +274,25 @@ struct TFolderWrite::Impl {
         }
         if (keep)
             staged.push_back({name, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()});
+        unflushed.push_back(name);
+    }
+
+    // Waits until every staged file is on the disk. The files are flushed together, after the
+    // last one is written: the disk began writing each when it was closed, so the flushes mostly
+    // wait for work under way, where a flush after each file waited for the disk file by file.
+    void flushStaged()
+    {
+        for (const QString &name : std::as_const(unflushed)) {
+            const int fd = ::open(nativePath(stagedPath(name)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 || faultNow() || ::fsync(fd) != 0) {
+                const int error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                fileError(targetPath(name), u"το αρχείο δεν γράφεται"_s, error);
+            }
+            ::close(fd);
+        }
+        unflushed.clear();
     }
 
     QByteArray manifestBytes() const
@@ -473,6 +493,7 @@ void TFolderWrite::Abandon()
         removeTree(d->staging);
     d->staging.clear();
     d->staged.clear();
+    d->unflushed.clear();
     d->done = true;
 }
 
@@ -508,6 +529,7 @@ void TFolderWrite::Commit()
         throw EFileError(u"%1: η αποθήκευση έχει ήδη ολοκληρωθεί"_s.arg(shown(d->target)));
     if (d->options.manifest)
         d->writeBytes(QString::fromUtf16(kFolderManifestName), d->manifestBytes(), false);
+    d->flushStaged();
     if (syncFolder(d->staging) != 0)
         folderError(d->target, u"δεν γράφεται"_s, errno);
     if (!(d->swap && d->commitBySwap())) {

@@ -2,9 +2,9 @@
 
 // One save of a folder of files, whole or not at all.
 //
-// Every file is written into a staging folder on the target's file system and flushed; Commit()
-// then puts the whole set in place and removes the files of an earlier save that this save no
-// longer writes. A folder that holds nothing but files of ours is swapped with the staging folder
+// Every file is written into a staging folder on the target's file system; Commit() flushes them
+// all to the disk, then puts the whole set in place and removes the files of an earlier save that
+// this save no longer writes. A folder that holds nothing but files of ours is swapped with the staging folder
 // in one step (the old contents are never mixed with the new). A folder that also holds files of
 // the user gets the new files renamed in one by one, under a marker that makes every reader
 // refuse the folder until the last rename is done. Our own folders end with a manifest of names,
