@@ -272,8 +272,12 @@ struct TFolderWrite::Impl {
             ::unlink(path.constData());
             fileError(targetPath(name), u"το αρχείο δεν γράφεται"_s, error);
         }
-        if (keep)
-            staged.push_back({name, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()});
+        if (keep) {
+            // Only the manifest needs the checksum.
+            const QByteArray sha256 = options.manifest
+                ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() : QByteArray();
+            staged.push_back({name, bytes.size(), sha256});
+        }
         unflushed.push_back(name);
     }
 
