@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStorageInfo>
@@ -24,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -268,31 +268,59 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
 {
     TovClient &tender = *brief.cdsDiagExart;
     TovClient &components = *brief.cdsProsfEidhExa;
-    const auto key = [](const QVariant &item, const QVariant &aa) {
-        return std::pair<qint64, qint64>(item.toLongLong(), aa.toLongLong());
+    // A component is its tender component by item and number; a null key counts as 0.
+    const auto number = [](const TRecordValue &v) {
+        qint64 n = 0;
+        if (!v.integer(n) && v.isValid())
+            n = v.toVariant().toLongLong();
+        return n;
     };
-    QHash<std::pair<qint64, qint64>, QString> texts;
+    // A null text reads as an empty one.
+    const auto sameText = [](const TRecordValue &a, const TRecordValue &b) {
+        if (a.isText() && b.isText())
+            return a.textView() == b.textView();
+        return a.toVariant().toString() == b.toVariant().toString();
+    };
+    struct TenderText {
+        qint64 item;
+        qint64 aa;
+        const TRecord *record;
+    };
+    std::vector<TenderText> texts;
+    TField *tenderText = tender.FieldByLiteral(u"EIDOS_TECHICAL");
     {
         TField *item = tender.FieldByLiteral(u"EIDOSREC_SN");
         TField *aa = tender.FieldByLiteral(u"AA");
-        TField *text = tender.FieldByLiteral(u"EIDOS_TECHICAL");
-        for (const TRecord *r : tender.AllRecords()) {
-            const auto k = key(tender.RecordValue(r, item), tender.RecordValue(r, aa));
-            if (!texts.contains(k))
-                texts.insert(k, tender.RecordValue(r, text).toString());
-        }
+        const std::vector<const TRecord *> records = tender.AllRecords();
+        texts.reserve(records.size());
+        for (const TRecord *r : records)
+            texts.push_back({number(tender.StoredValue(r, item)), number(tender.StoredValue(r, aa)), r});
+        // Of two tender components with the same key, the first in the list gives the text.
+        std::stable_sort(texts.begin(), texts.end(), [](const TenderText &a, const TenderText &b) {
+            return std::tie(a.item, a.aa) < std::tie(b.item, b.aa);
+        });
     }
+    const auto tenderRecord = [&texts](qint64 item, qint64 aa) -> const TRecord * {
+        const auto it = std::lower_bound(texts.cbegin(), texts.cend(), std::pair(item, aa),
+                                         [](const TenderText &t, const std::pair<qint64, qint64> &key) {
+                                             return std::tie(t.item, t.aa) < std::tie(key.first, key.second);
+                                         });
+        return it != texts.cend() && it->item == item && it->aa == aa ? it->record : nullptr;
+    };
 
     TField *item = components.FieldByLiteral(u"EIDOSREC_SN");
     TField *aa = components.FieldByLiteral(u"AA");
     TField *text = components.FieldByLiteral(u"EIDOS_TECHICAL");
     TField *recsn = components.FieldByLiteral(u"RECSN");
+    const auto differing = [&](const TRecord *r) -> const TRecord * {
+        const TRecord *source = tenderRecord(number(components.StoredValue(r, item)),
+                                             number(components.StoredValue(r, aa)));
+        return source && !sameText(components.StoredValue(r, text), tender.StoredValue(source, tenderText)) ? source
+                                                                                                             : nullptr;
+    };
     // Usually every component has the tender's text already: then there is nothing to walk.
     const std::vector<const TRecord *> all = components.AllRecords();
-    if (std::none_of(all.begin(), all.end(), [&](const TRecord *r) {
-            const auto found = texts.constFind(key(components.RecordValue(r, item), components.RecordValue(r, aa)));
-            return found != texts.constEnd() && components.RecordValue(r, text).toString() != *found;
-        }))
+    if (std::none_of(all.begin(), all.end(), differing))
         return;
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
     const QString filter = components.Filter();
@@ -313,11 +341,11 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
     for (components.First(); !components.Eof(); components.Next()) {
         if (++seen % kStepRecords == 0)
             progress.Step(seen);
-        const auto found = texts.constFind(key(item->AsVariant(), aa->AsVariant()));
-        if (found == texts.constEnd() || text->AsString() == *found)
+        const TRecord *source = differing(components.CurrentRecord());
+        if (!source)
             continue;
         components.Edit();
-        text->SetAsString(*found);
+        text->SetAsString(tender.RecordValue(source, tenderText).toString());
         components.Post();
     }
 }
