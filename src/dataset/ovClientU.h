@@ -498,6 +498,8 @@ public:
 
     // Every record in index order, whatever the filter, without moving the cursor or firing events.
     std::vector<const TRecord *> AllRecords() const;
+    // The same records in the order they were added: cheaper to walk when the order is of no use.
+    std::vector<const TRecord *> RecordsAsAdded() const;
     // The stored value of a data or internal calculated field of such a record (null otherwise).
     QVariant RecordValue(const TRecord *record, const TField *field) const;
     // The same value as the record holds it, without a QVariant.

@@ -108,6 +108,15 @@ std::vector<const TRecord *> TovClient::AllRecords() const
     return out;
 }
 
+std::vector<const TRecord *> TovClient::RecordsAsAdded() const
+{
+    std::vector<const TRecord *> out;
+    out.reserve(m_all.size());
+    for (const TRecord *r : m_all)
+        out.push_back(r);
+    return out;
+}
+
 QVariant TovClient::RecordValue(const TRecord *record, const TField *field) const
 {
     return StoredValue(record, field).toVariant();

@@ -319,7 +319,7 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
                                                                                                              : nullptr;
     };
     // Usually every component has the tender's text already: then there is nothing to walk.
-    const std::vector<const TRecord *> all = components.AllRecords();
+    const std::vector<const TRecord *> all = components.RecordsAsAdded();
     if (std::none_of(all.begin(), all.end(), differing))
         return;
     const QVariant current = components.IsEmpty() ? QVariant() : recsn->AsVariant();
