@@ -286,6 +286,9 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
         qint64 aa;
         const TRecord *record;
     };
+    const auto byKey = [](const TenderText &a, const TenderText &b) {
+        return std::tie(a.item, a.aa) < std::tie(b.item, b.aa);
+    };
     std::vector<TenderText> texts;
     TField *tenderText = tender.FieldByLiteral(u"EIDOS_TECHICAL");
     {
@@ -296,16 +299,12 @@ void copyTechnicalTexts(TDmBrief &brief, TProgress &progress)
         for (const TRecord *r : records)
             texts.push_back({number(tender.StoredValue(r, item)), number(tender.StoredValue(r, aa)), r});
         // Of two tender components with the same key, the first in the list gives the text.
-        std::stable_sort(texts.begin(), texts.end(), [](const TenderText &a, const TenderText &b) {
-            return std::tie(a.item, a.aa) < std::tie(b.item, b.aa);
-        });
+        std::stable_sort(texts.begin(), texts.end(), byKey);
     }
-    const auto tenderRecord = [&texts](qint64 item, qint64 aa) -> const TRecord * {
-        const auto it = std::lower_bound(texts.cbegin(), texts.cend(), std::pair(item, aa),
-                                         [](const TenderText &t, const std::pair<qint64, qint64> &key) {
-                                             return std::tie(t.item, t.aa) < std::tie(key.first, key.second);
-                                         });
-        return it != texts.cend() && it->item == item && it->aa == aa ? it->record : nullptr;
+    const auto tenderRecord = [&](qint64 item, qint64 aa) -> const TRecord * {
+        const TenderText key{item, aa, nullptr};
+        const auto it = std::lower_bound(texts.cbegin(), texts.cend(), key, byKey);
+        return it != texts.cend() && !byKey(key, *it) ? it->record : nullptr;
     };
 
     TField *item = components.FieldByLiteral(u"EIDOSREC_SN");
