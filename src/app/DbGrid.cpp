@@ -17,8 +17,10 @@
 #include <QStyleOptionHeader>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -343,17 +345,42 @@ void TwwDBGrid::fitValueColumns(int firstRow, int lastRow)
         TField *field;
         int widest = 0;
         qsizetype longest = 0;
+        // The numbers measured so far, by their bits: a number gives the same text each time, and
+        // the columns of a large offer repeat a few quantities, rates and zeros over and over.
+        int numberType = QMetaType::UnknownType;
+        std::unordered_set<quint64> numbers;
+        bool seen(const QVariant &value)
+        {
+            quint64 bits = 0;
+            switch (value.typeId()) {
+            case QMetaType::Double:
+                bits = std::bit_cast<quint64>(value.toDouble());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                bits = quint64(value.toLongLong());
+                break;
+            default:
+                return false;
+            }
+            if (numberType == QMetaType::UnknownType)
+                numberType = value.typeId();
+            return numberType == value.typeId() && !numbers.insert(bits).second;
+        }
     };
     std::vector<Fitted> columns;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         TField *field = m_model->ColumnField(column);
         if (IsNumericField(field) || IsDateField(field))
-            columns.push_back({column, field});
+            columns.push_back({column, field, 0, 0, QMetaType::UnknownType, {}});
     }
     // Row by row, so that each record is fetched from memory once for all its columns.
     for (int row = firstRow; row <= lastRow && !columns.empty(); ++row) {
         for (Fitted &c : columns) {
-            const QString text = FieldDisplayText(c.field, dataSet->DisplayValue(row, c.field));
+            const QVariant value = dataSet->DisplayValue(row, c.field);
+            if (c.seen(value))
+                continue;
+            const QString text = FieldDisplayText(c.field, value);
             // Digits are equally wide in the usual fonts: only the longest texts need measuring.
             if (text.size() + 1 < c.longest)
                 continue;
