@@ -521,6 +521,8 @@ private:
 
     TRecord *activeRecord() const;
     void checkActive() const;
+    // Where a record holds a field's stored value; null for another dataset's field or no value.
+    TRecordValue *storedSlot(const TRecord *record, const TField *field) const;
     // Stores a value of the stored form in the record being edited, and tells whoever listens.
     void storeFieldValue(TField *field, TRecordValue &&value);
     void bindFields();

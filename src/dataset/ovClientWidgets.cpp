@@ -122,17 +122,22 @@ QVariant TovClient::RecordValue(const TRecord *record, const TField *field) cons
     return StoredValue(record, field).toVariant();
 }
 
-TRecordValue TovClient::StoredValue(const TRecord *record, const TField *field) const
+TRecordValue *TovClient::storedSlot(const TRecord *record, const TField *field) const
 {
     if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
-        return {};
-    return record->values[static_cast<std::size_t>(field->m_storeIndex)];
+        return nullptr;
+    // The records are this dataset's own; the pointer is const only for the readers.
+    return &const_cast<TRecord *>(record)->values[static_cast<std::size_t>(field->m_storeIndex)];
+}
+
+TRecordValue TovClient::StoredValue(const TRecord *record, const TField *field) const
+{
+    const TRecordValue *slot = storedSlot(record, field);
+    return slot ? *slot : TRecordValue();
 }
 
 TRecordValue TovClient::TakeRecordValue(const TRecord *record, const TField *field)
 {
-    if (!record || field->m_storeIndex < 0 || field->DataSet() != this)
-        return {};
-    // The records are this dataset's own; the pointer is const only for the readers.
-    return std::move(const_cast<TRecord *>(record)->values[static_cast<std::size_t>(field->m_storeIndex)]);
+    TRecordValue *slot = storedSlot(record, field);
+    return slot ? std::move(*slot) : TRecordValue();
 }
